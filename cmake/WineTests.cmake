@@ -1,0 +1,21 @@
+# Test programs are Windows executables; ctest runs each under Wine in the
+# build's own prefix. They live beside the module so that they load it by name.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine/run.sh)
+set(WINE_TEST_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+
+set(GTest_DIR ${DEPS_PREFIX}/lib/cmake/GTest)
+find_package(GTest REQUIRED CONFIG)
+
+# quillforge_add_wine_test(<name> SOURCES <files...> [LIBS <targets...>]
+#                          [FIXTURES <ctest fixtures required>] [ENVIRONMENT <VAR=value...>])
+function(quillforge_add_wine_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_options(${name} PRIVATE ${static_runtime})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${WINE_TEST_PREFIX};${T_ENVIRONMENT}"
+    FIXTURES_REQUIRED "${T_FIXTURES}"
+    TIMEOUT 600)
+endfunction()

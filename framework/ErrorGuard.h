@@ -1,0 +1,17 @@
+#pragma once
+
+#include <utility>
+
+// Runs a guarded operation: any exception that leaves it is shown in exactly
+// one message box (library exceptions with their own text, anything unknown
+// with unhandledText) and the operation yields false.
+bool RunGuardedBody(const wchar_t* unhandledText, bool (*body)(void*), void* context) noexcept;
+
+template <class Body>
+bool RunGuarded(const wchar_t* unhandledText, Body&& body) noexcept
+{
+    return RunGuardedBody(
+        unhandledText,
+        [](void* context) -> bool { return (*static_cast<Body*>(context))(); },
+        const_cast<void*>(static_cast<const void*>(&body)));
+}

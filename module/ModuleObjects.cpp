@@ -1,0 +1,6 @@
+// The module's static objects, in the order they must be built: the module
+// object first, then the class factories (each enters the factory list as it
+// is built). They are destroyed in reverse order at unload.
+#include "QuillforgePennaAXApp.h"
+
+CQuillforgePennaAXApp theApp;

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Cross-builds the static dependencies (Xerces-C, xml-security-c, GoogleTest)
+# from Debian's sources into a cache outside the clone, and prints its path.
+# The cache key covers the versions and this recipe, so a changed recipe
+# builds afresh and an unchanged one is reused.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+
+xerces_version="3.2.4+debian-1"
+xsec_version="2.0.4-2"
+
+recipe_hash="$(cat "$here/build-deps.sh" "$here/deps/"* "$root/cmake/toolchain-i686-mingw.cmake" | sha256sum | cut -c1-12)"
+cache_root="${QUILLFORGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillforge}"
+prefix="$cache_root/deps-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
+
+if [[ -f "$prefix/.complete" ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+jobs="$(nproc)"
+work="$(mktemp -d "$cache_root.work.XXXXXX" 2>/dev/null || { mkdir -p "$cache_root"; mktemp -d "$cache_root/work.XXXXXX"; })"
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+toolchain="$root/cmake/toolchain-i686-mingw.cmake"
+flags="-O2"
+
+log() { echo "build-deps: $*" >&2; }
+
+cd "$work"
+log "fetching Debian sources"
+# dpkg-source applies Debian's patches when it unpacks.
+apt-get source -qq "xerces-c=$xerces_version" "xml-security-c=$xsec_version" >/dev/null 2>"$work/apt-source.log" \
+  || { cat "$work/apt-source.log" >&2; exit 1; }
+xerces_src="$(find "$work" -maxdepth 1 -type d -name 'xerces-c-*' | head -1)"
+xsec_src="$(find "$work" -maxdepth 1 -type d -name 'xml-security-c-*' | head -1)"
+
+log "building Xerces-C"
+cmake -S "$xerces_src" -B "$work/xerces-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="$flags -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="$flags -DNDEBUG" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  -Dtranscoder=windows -Dnetwork=OFF -Dmessage-loader=inmemory -Dmutex-manager=windows \
+  >"$work/xerces-configure.log" || { cat "$work/xerces-configure.log" >&2; exit 1; }
+cmake --build "$work/xerces-build" --target xerces-c -j "$jobs" >"$work/xerces-build.log" \
+  || { tail -50 "$work/xerces-build.log" >&2; exit 1; }
+# Only the library's own install rules: the tarball lacks the docs and the samples are not built.
+cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$work/xerces-build/src/cmake_install.cmake" >/dev/null
+xerces_config="$(dirname "$(find "$prefix" -name XercesCConfig.cmake | head -1)")"
+
+log "building xml-security-c"
+cmake -S "$here/deps" -B "$work/xsec-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="$flags -DNDEBUG" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DXercesC_DIR="$xerces_config" \
+  -DXSEC_SOURCE_DIR="$xsec_src" >"$work/xsec-configure.log" \
+  || { cat "$work/xsec-configure.log" >&2; exit 1; }
+cmake --build "$work/xsec-build" -j "$jobs" >"$work/xsec-build.log" \
+  || { tail -50 "$work/xsec-build.log" >&2; exit 1; }
+cmake --install "$work/xsec-build" >/dev/null
+
+log "building GoogleTest"
+cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=ON \
+  >"$work/gtest-configure.log" || { cat "$work/gtest-configure.log" >&2; exit 1; }
+cmake --build "$work/gtest-build" -j "$jobs" >"$work/gtest-build.log" \
+  || { tail -50 "$work/gtest-build.log" >&2; exit 1; }
+cmake --install "$work/gtest-build" >/dev/null
+
+touch "$prefix/.complete"
+echo "$prefix"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build and the tests need.
+# Safe to run again: apt skips what is already there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build dpkg-dev patch quilt
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
+  wine wine32 xvfb x11-utils
+  xmlsec1 libxml2-utils openssl
+  googletest
+)
+
+stamp=/var/cache/quillforge-packages.stamp
+want="$(printf '%s\n' "${packages[@]}" | sha256sum | cut -c1-16)"
+if [[ -f $stamp && "$(cat "$stamp")" == "$want" ]] && dpkg -s "${packages[@]}" >/dev/null 2>&1; then
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+
+# Source packages of the dependencies come from deb-src entries.
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  cat > /etc/apt/sources.list.d/quillforge-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
+
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${packages[@]}"
+echo "$want" > "$stamp"

@@ -1,0 +1,179 @@
+#include "XmlSigner.h"
+
+#include "Base64Text.h"
+#include "ErrorBox.h"
+#include "XercesOwners.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xsec/dsig/DSIGConstants.hpp>
+#include <xsec/dsig/DSIGKeyInfoX509.hpp>
+#include <xsec/dsig/DSIGReference.hpp>
+#include <xsec/dsig/DSIGSignature.hpp>
+#include <xsec/enc/WinCAPI/WinCAPICryptoKeyRSA.hpp>
+#include <xsec/enc/WinCAPI/WinCAPICryptoX509.hpp>
+#include <xsec/framework/XSECProvider.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+// Entity references that one document may expand. Far above what real
+// documents use, far below what exhausts memory through nested entities.
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+constexpr size_t kMinimumKeyTextBuffer = 1024;
+
+// Reads one of the key's numbers as base64 into a buffer sized by the key.
+template <class Getter>
+std::string ReadKeyNumber(WinCAPICryptoKeyRSA& key, Getter getter, size_t keyBytes)
+{
+    std::vector<char> buffer(std::max(kMinimumKeyTextBuffer, Base64Capacity(keyBytes)));
+    const unsigned int written = (key.*getter)(buffer.data(), static_cast<unsigned int>(buffer.size()));
+    return Base64OnOneLine(buffer.data(), written);
+}
+
+size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
+{
+    const DWORD bits = CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+                                              &certificate->pCertInfo->SubjectPublicKeyInfo);
+    return (bits + 7) / 8;
+}
+
+UniqueXmlText ToXml(const std::string& text)
+{
+    return UniqueXmlText(XMLString::transcode(text.c_str()));
+}
+
+DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
+{
+    for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling())
+        if (XMLString::equals(child->getLocalName(), localName))
+            return child;
+    return nullptr;
+}
+
+}  // namespace
+
+bool CXmlSigner::Sign(SharedText xml)
+{
+    XMLCh core[100];
+    XMLString::transcode("Core", core, 99, XMLPlatformUtils::fgMemoryManager);
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
+
+    SecurityManager limits;
+    limits.setEntityExpansionLimit(kEntityExpansionLimit);
+
+    XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+    parser.setDoNamespaces(true);
+    parser.setExitOnFirstFatalError(true);
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.setDoSchema(false);
+    parser.setCreateEntityReferenceNodes(true);
+    parser.setIncludeIgnorableWhitespace(false);
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setSecurityManager(&limits);
+
+    // The parser reads the caller's UTF-16 code units in place.
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.length() * sizeof(XMLCh),
+                             u"XmlSignerInfo", false, XMLPlatformUtils::fgMemoryManager);
+    source.setEncoding(XMLUni::fgXMLChEncodingString);
+
+    parser.parse(source);
+    if (parser.getErrorCount() > 0) {
+        AfxMessageBox(L"Error parsing XML document!", MB_ICONERROR);
+        return false;
+    }
+    return SignDocument(implementation, parser.getDocument());
+}
+
+bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* document)
+{
+    if (!m_pCertContext) {
+        AfxMessageBox(L"You must select valid certificate before signing!", MB_ICONERROR);
+        return false;
+    }
+
+    XSECProvider provider;
+    DOMElement* root = document->getDocumentElement();
+
+    DSIGSignature* signature = provider.newSignature();
+    signature->setPrettyPrint(false);
+    signature->setDSIGNSPrefix(XMLUni::fgZeroLenString);
+    DOMElement* signatureElement = signature->createBlankSignature(
+        document, DSIGConstants::s_unicodeStrURIC14N_NOC, DSIGConstants::s_unicodeStrURIRSA_SHA1);
+
+    // The root's prefixed namespace declarations travel with the signature,
+    // so that it reads the same wherever it is put.
+    DOMNamedNodeMap* attributes = root->getAttributes();
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+        DOMNode* attribute = attributes->item(i);
+        if (XMLString::compareNIString(attribute->getNodeName(), u"xmlns:", 6) == 0)
+            signatureElement->setAttribute(attribute->getNodeName(), attribute->getNodeValue());
+    }
+
+    DSIGReference* reference = signature->createReference(XMLUni::fgZeroLenString, DSIGConstants::s_unicodeStrURISHA1);
+    reference->appendEnvelopedSignatureTransform();
+
+    HCRYPTPROV keyProvider = 0;
+    DWORD keySpec = 0;
+    if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), 0, nullptr, &keyProvider, &keySpec, nullptr)) {
+        const DWORD error = GetLastError();
+        AfxMessageBox(WithErrorCode(L"Can't acquire private key from certificate. Error code: ", error).c_str(),
+                      MB_ICONERROR);
+        return false;
+    }
+    m_hCryptProv.reset(keyProvider);
+
+    auto ownedKey = std::make_unique<WinCAPICryptoKeyRSA>(m_hCryptProv.get(), keySpec, true);
+    WinCAPICryptoKeyRSA& key = *ownedKey;
+    signature->setSigningKey(ownedKey.release());
+
+    const size_t keyBytes = PublicKeyBytes(m_pCertContext.get());
+    const std::string exponent = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getExponentBase64BigNums, keyBytes);
+    const std::string modulus = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getModulusBase64BigNums, keyBytes);
+
+    signature->clearKeyInfo();
+    signature->appendRSAKeyValue(ToXml(modulus).get(), ToXml(exponent).get());
+
+    {
+        // The certificate object frees the context it is given: it gets its own reference.
+        WinCAPICryptoX509 certificate(CertDuplicateCertificateContext(m_pCertContext.get()), m_hCryptProv.get(), 0);
+        const safeBuffer& der = certificate.getDEREncodingSB();
+        const char* derText = der.rawCharBuffer();
+        const UniqueXmlText certificateText = ToXml(Base64OnOneLine(derText, strlen(derText)));
+        signature->appendX509Data()->appendX509Certificate(certificateText.get());
+    }
+
+    signature->sign();
+    JoinBase64Lines(FirstChildElement(signatureElement, u"SignatureValue"));
+
+    root->appendChild(signatureElement);
+
+    SharedText signedXml = NodeToString(implementation, root);
+    SharedText withKeyInfo = NodeToString(implementation, signatureElement);
+    DOMNodeList* keyInfos = signatureElement->getElementsByTagName(u"KeyInfo");
+    signatureElement->removeChild(keyInfos->item(0));
+    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement);
+
+    m_strSignedXml = std::move(signedXml);
+    m_strSignature = std::move(withKeyInfo);
+    m_strSignatureWithoutKeyInfo = std::move(withoutKeyInfo);
+    return true;
+}
+
+SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* node)
+{
+    const UniqueSerializer serializer(implementation->createLSSerializer(XMLPlatformUtils::fgMemoryManager));
+    const UniqueXmlText text(serializer->writeToString(node));
+    return SharedText(reinterpret_cast<const wchar_t*>(text.get()), XMLString::stringLen(text.get()));
+}
