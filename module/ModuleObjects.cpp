@@ -2,5 +2,9 @@
 // object first, then the class factories (each enters the factory list as it
 // is built). They are destroyed in reverse order at unload.
 #include "QuillforgePennaAXApp.h"
+#include "QuillforgePennaAXCtrl.h"
+#include "QuillforgePennaAXPropPage.h"
 
 CQuillforgePennaAXApp theApp;
+CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrlFactory theControlFactory;
+CQuillforgePennaAXPropPage::CQuillforgePennaAXPropPageFactory thePropPageFactory;

@@ -24,10 +24,11 @@ fi
 
 # Source packages of the dependencies come from deb-src entries.
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  cat > /etc/apt/sources.list.d/quillforge-src.sources <<'SRC'
+  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  cat > /etc/apt/sources.list.d/quillforge-src.sources <<SRC
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
+Suites: $codename $codename-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC

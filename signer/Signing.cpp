@@ -154,10 +154,13 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         signature->appendX509Data()->appendX509Certificate(certificateText.get());
     }
 
+    // Signed in place: the canonical SignedInfo then carries the xml:lang,
+    // xml:space and xml:base that it inherits from the root, as every
+    // verifier computes it. The enveloped transform keeps the digest as it
+    // is over the detached form.
+    root->appendChild(signatureElement);
     signature->sign();
     JoinBase64Lines(FirstChildElement(signatureElement, u"SignatureValue"));
-
-    root->appendChild(signatureElement);
 
     SharedText signedXml = NodeToString(implementation, root);
     SharedText withKeyInfo = NodeToString(implementation, signatureElement);

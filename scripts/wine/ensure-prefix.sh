@@ -7,7 +7,7 @@ exec 9>"$WINEPREFIX.lock"
 flock 9
 if [[ ! -f "$WINEPREFIX/.ready" ]]; then
   rm -rf "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.ready"
 fi

@@ -1,0 +1,135 @@
+#include "QuillforgePennaAXCtrl.h"
+
+#include "Dialog.h"
+#include "ErrorBox.h"
+#include "ErrorGuard.h"
+#include "Identities.h"
+#include "SysString.h"
+#include "resource.h"
+
+#include <string>
+
+namespace {
+
+// Shared by all controls of the module; loaded on first use.
+CTypeLibCache g_typeLib(LIBID_QuillforgePennaAXLib, kTypeLibMajor, kTypeLibMinor);
+
+static_assert(CQuillforgePennaAXCtrl::kMiscStatus == 0x20491, "OLEMISC_ flags of an invisible control");
+
+VARIANT_BOOL ToVariantBool(bool value) noexcept
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+BSTR CopyOut(const SharedText& text)
+{
+    return AfxAllocSysString(text.data(), text.length());
+}
+
+}  // namespace
+
+CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrl() noexcept
+    : COleControl(DIID__DQuillforgePennaAX, DIID__DQuillforgePennaAXEvents, g_typeLib)
+{
+}
+
+CQuillforgePennaAXCtrl::~CQuillforgePennaAXCtrl() = default;
+
+STDMETHODIMP CQuillforgePennaAXCtrl::GetClassID(CLSID* clsid)
+{
+    if (!clsid)
+        return E_POINTER;
+    *clsid = CLSID_QuillforgePennaAX;
+    return S_OK;
+}
+
+void CQuillforgePennaAXCtrl::DoPropExchange(CPropExchange* pPX)
+{
+    ExchangeVersion(pPX, MAKELONG(kTypeLibMinor, kTypeLibMajor));
+    COleControl::DoPropExchange(pPX);
+}
+
+void CQuillforgePennaAXCtrl::OnDraw(HDC, const RECT&, const RECT&)
+{
+    // Invisible: nothing to paint.
+}
+
+DWORD CQuillforgePennaAXCtrl::GetControlFlags()
+{
+    return COleControl::GetControlFlags() | windowlessActivate;
+}
+
+const CLSID* CQuillforgePennaAXCtrl::GetPropPageIDs(ULONG& count)
+{
+    static const CLSID pages[] = {CLSID_QuillforgePennaAXPropPage};
+    count = 1;
+    return pages;
+}
+
+UINT CQuillforgePennaAXCtrl::GetUserTypeNameID()
+{
+    return IDS_QUILLFORGEPENNAAX;
+}
+
+DWORD CQuillforgePennaAXCtrl::GetMiscStatus()
+{
+    return kMiscStatus;
+}
+
+void CQuillforgePennaAXCtrl::AboutBox()
+{
+    CDialog about(IDD_ABOUTBOX_QUILLFORGEPENNAAX);
+    about.DoModal();
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::Test(LPCWSTR TestPrm)
+{
+    AfxMessageBox(TestPrm, MB_OK);
+    return VARIANT_TRUE;
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::SelectCertificate()
+{
+    return ToVariantBool(
+        RunGuarded(L"Unhandeld exception on SelectCertificate", [this] { return m_signer.SelectCertificate(); }));
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::SelectCertificateByThumbprint(LPCWSTR Thumbprint)
+{
+    return ToVariantBool(RunGuarded(L"Unhandeld exception on SelectCertificateByThumbprint", [this, Thumbprint] {
+        // Up to the first NUL, as the host's string reads.
+        return m_signer.SelectCertificateByThumbprint(std::wstring(Thumbprint));
+    }));
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::Sign(LPCWSTR XmlString)
+{
+    return ToVariantBool(RunGuarded(L"Unhandeld exception on Sign", [this, XmlString] {
+        return m_signer.Sign(SharedText(std::wstring(XmlString)));
+    }));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignedXml()
+{
+    return CopyOut(m_signer.GetSignedXml());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignature()
+{
+    return CopyOut(m_signer.GetSignature());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureWithoutKeyInfo()
+{
+    return CopyOut(m_signer.GetSignatureWithoutKeyInfo());
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetIsCertificateSelected()
+{
+    return ToVariantBool(m_signer.IsCertificateSelected());
+}
+
+void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
+{
+    SetModifiedFlag(TRUE);
+}

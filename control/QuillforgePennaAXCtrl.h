@@ -1,0 +1,53 @@
+#pragma once
+#include "ObjectFactory.h"
+#include "OleControl.h"
+#include "XmlSigner.h"
+
+// The control that a web page or automation host creates: invisible at run
+// time, it selects a certificate and signs XML through its signer. Failures
+// inside its methods are shown to the user and end in VARIANT_FALSE.
+class CQuillforgePennaAXCtrl final : public COleControl {
+public:
+    class CQuillforgePennaAXCtrlFactory final : public COleObjectFactory {
+    public:
+        CQuillforgePennaAXCtrlFactory() noexcept;
+        BOOL UpdateRegistry(BOOL bRegister) override;
+    };
+
+    // Also what registration writes as the class's MiscStatus.
+    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INVISIBLEATRUNTIME |
+                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+
+    CQuillforgePennaAXCtrl() noexcept;
+    ~CQuillforgePennaAXCtrl() override;
+
+    // IPersist
+    STDMETHODIMP GetClassID(CLSID* clsid) override;
+
+protected:
+    const DispatchEntry* GetDispatchMap() const override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
+    DWORD GetControlFlags() override;
+    const CLSID* GetPropPageIDs(ULONG& count) override;
+    UINT GetUserTypeNameID() override;
+    DWORD GetMiscStatus() override;
+    using COleControl::GetMiscStatus;
+
+private:
+    // Automation members.
+    void AboutBox();
+    VARIANT_BOOL Test(LPCWSTR TestPrm);
+    VARIANT_BOOL SelectCertificate();
+    VARIANT_BOOL SelectCertificateByThumbprint(LPCWSTR Thumbprint);
+    VARIANT_BOOL Sign(LPCWSTR XmlString);
+    BSTR GetSignedXml();
+    BSTR GetSignature();
+    BSTR GetSignatureWithoutKeyInfo();
+    VARIANT_BOOL GetIsCertificateSelected();
+    // The one writer of all four properties: they are results, so a written
+    // value is ignored.
+    void SetResultProperty(const VARIANT& value);
+
+    CXmlSigner m_signer;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <windows.h>
+#include <unknwn.h>
+
+#include <memory>
+#include <new>
+
+// A factory's creator: builds one object and asks it for iid. The object then
+// owns itself through its reference count; a failed query destroys it.
+template <class T>
+HRESULT AfxCreateComObject(REFIID iid, void** object) noexcept
+{
+    *object = nullptr;
+    std::unique_ptr<T> created;
+    try {
+        created = std::make_unique<T>();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = created->QueryInterface(iid, object);
+    if (SUCCEEDED(hr))
+        created.release();
+    return hr;
+}

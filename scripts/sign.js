@@ -1,0 +1,165 @@
+// Signs an XML document with a certificate of the current user's "MY" store.
+//   cscript //nologo sign.js document.xml THUMBPRINT [output.xml]
+// The document is read as UTF-8, or as UTF-16 when it starts with a UTF-16
+// byte order mark; the signed document is written as UTF-8 (without a byte
+// order mark) to output.xml, by default to the document's name with
+// ".signed.xml" in place of its extension. Exit status 0 on success.
+//
+// Files are read and written byte for byte through Scripting.FileSystemObject
+// in its ANSI mode, which maps bytes to text through code page 1252; the
+// UTF-8 and UTF-16 coding is done here. (ADODB.Stream is not usable on every
+// host this script runs on.)
+
+var ForReading = 1;
+var AnsiFormat = 0;
+
+// Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.
+var cp1252High = [
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178];
+
+function fail(message) {
+    WScript.StdErr.WriteLine("sign.js: " + message);
+    WScript.Quit(1);
+}
+
+function requireCodePage1252() {
+    var acp = new ActiveXObject("WScript.Shell").RegRead(
+        "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage\\ACP");
+    if (acp != "1252")
+        fail("the ANSI code page is " + acp + "; byte-exact file access needs code page 1252");
+}
+
+function readBytes(fso, path) {
+    if (!fso.FileExists(path))
+        fail("no such file: " + path);
+    if (fso.GetFile(path).Size == 0)
+        return [];
+    var stream = fso.OpenTextFile(path, ForReading, false, AnsiFormat);
+    var text = stream.ReadAll();
+    stream.Close();
+    var fromChar = {};
+    for (var i = 0; i < cp1252High.length; i++)
+        fromChar[cp1252High[i]] = 0x80 + i;
+    var bytes = new Array(text.length);
+    for (var j = 0; j < text.length; j++) {
+        var code = text.charCodeAt(j);
+        bytes[j] = (code >= 0x80 && code < 0xA0) || code > 0xFF ? fromChar[code] : code;
+    }
+    return bytes;
+}
+
+function writeBytes(fso, path, bytes) {
+    var chars = new Array(bytes.length);
+    for (var i = 0; i < bytes.length; i++) {
+        var b = bytes[i];
+        chars[i] = String.fromCharCode(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : b);
+    }
+    var stream = fso.CreateTextFile(path, true, false);
+    stream.Write(chars.join(""));
+    stream.Close();
+}
+
+function decodeUtf16(bytes, start, littleEndian) {
+    if ((bytes.length - start) % 2 != 0)
+        fail("the UTF-16 document has an odd number of bytes");
+    var chars = [];
+    for (var i = start; i < bytes.length; i += 2)
+        chars.push(String.fromCharCode(littleEndian ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1]));
+    return chars.join("");
+}
+
+function decodeUtf8(bytes, start) {
+    var chars = [];
+    var i = start;
+    while (i < bytes.length) {
+        var b = bytes[i];
+        var length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        if (length == 0 || i + length > bytes.length)
+            fail("the document is not valid UTF-8 (byte " + i + ")");
+        var code = length == 1 ? b : b & (0xFF >> (length + 1));
+        for (var k = 1; k < length; k++) {
+            var next = bytes[i + k];
+            if ((next & 0xC0) != 0x80)
+                fail("the document is not valid UTF-8 (byte " + (i + k) + ")");
+            code = code * 64 + (next & 0x3F);
+        }
+        var least = [0, 0, 0x80, 0x800, 0x10000][length];
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            fail("the document is not valid UTF-8 (byte " + i + ")");
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            chars.push(String.fromCharCode(0xD800 + (code >> 10), 0xDC00 + (code & 0x3FF)));
+        } else {
+            chars.push(String.fromCharCode(code));
+        }
+        i += length;
+    }
+    return chars.join("");
+}
+
+function decode(bytes) {
+    if (bytes.length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return decodeUtf16(bytes, 2, true);
+    if (bytes.length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return decodeUtf16(bytes, 2, false);
+    var bom = bytes.length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    return decodeUtf8(bytes, bom ? 3 : 0);
+}
+
+function encodeUtf8(text) {
+    var bytes = [];
+    for (var i = 0; i < text.length; i++) {
+        var code = text.charCodeAt(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.length) {
+            var low = text.charCodeAt(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i++;
+            }
+        }
+        if (code >= 0xD800 && code < 0xE000)
+            fail("the signed document holds an unpaired surrogate");
+        if (code < 0x80) {
+            bytes.push(code);
+        } else if (code < 0x800) {
+            bytes.push(0xC0 | code >> 6, 0x80 | code & 0x3F);
+        } else if (code < 0x10000) {
+            bytes.push(0xE0 | code >> 12, 0x80 | code >> 6 & 0x3F, 0x80 | code & 0x3F);
+        } else {
+            bytes.push(0xF0 | code >> 18, 0x80 | code >> 12 & 0x3F, 0x80 | code >> 6 & 0x3F, 0x80 | code & 0x3F);
+        }
+    }
+    return bytes;
+}
+
+function defaultOutput(fso, document) {
+    var folder = fso.GetParentFolderName(fso.GetAbsolutePathName(document));
+    return fso.BuildPath(folder, fso.GetBaseName(document) + ".signed.xml");
+}
+
+function main() {
+    var args = WScript.Arguments;
+    if (args.length < 2 || args.length > 3)
+        fail("usage: cscript //nologo sign.js document.xml THUMBPRINT [output.xml]");
+    requireCodePage1252();
+    var fso = new ActiveXObject("Scripting.FileSystemObject");
+    var text = decode(readBytes(fso, args(0)));
+
+    var control;
+    try {
+        control = new ActiveXObject("Quillforge.PennaLiteCtrl.1");
+    } catch (e) {
+        fail("the signing control is not registered (" + e.message + ")");
+    }
+    // The control reports its own failures to the user; here they end the run.
+    if (!control.SelectCertificateByThumbprint(args(1)))
+        fail("no usable certificate with thumbprint " + args(1));
+    if (!control.Sign(text))
+        fail("the document could not be signed");
+    writeBytes(fso, args.length == 3 ? args(2) : defaultOutput(fso, args(0)), encodeUtf8(control.SignedXml));
+}
+
+main();

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Verifies every file that signer_test wrote with xmlsec1, independently of
+# the code under test, and checks that a tampered copy fails.
+#   verify-signed-output.sh <output directory> <certificate directory>
+# Files are named <case>.<certificate>.<kind>.xml; the last Signature of each
+# file is the one to verify.
+set -uo pipefail
+out="$1"
+certs="$2"
+last_signature="(//*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#'])[last()]"
+failures=0
+checked=0
+
+verify() {  # <file> <xmlsec1 key options...>
+  local file="$1"; shift
+  xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" >/dev/null 2>&1
+}
+
+expect() {  # <pass|fail> <what> <file> <options...>
+  local want="$1" what="$2" file="$3"; shift 3
+  if verify "$file" "$@"; then got=pass; else got=fail; fi
+  checked=$((checked + 1))
+  if [[ $got != "$want" ]]; then
+    echo "FAILED: $(basename "$file"): $what: expected $want, got $got"
+    xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" 2>&1 | tail -3
+    failures=$((failures + 1))
+  fi
+}
+
+# The same file without X509Data, so that only KeyValue can give the key.
+# (xmlsec1 finds no key when key data are restricted to KeyValue.)
+key_value_only() {
+  sed 's|<X509Data>.*</X509Data>||' "$1"
+}
+
+# Inserts an element in front of the first Signature: content that every
+# signature's digest covers.
+tamper() {
+  sed '0,/<Signature xmlns="http:\/\/www.w3.org\/2000\/09\/xmldsig#"/s//<tampered\/>&/' "$1"
+}
+
+shopt -s nullglob
+files=("$out"/*.xml)
+if (( ${#files[@]} == 0 )); then
+  echo "no signed output in $out"
+  exit 1
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+for file in "${files[@]}"; do
+  name="$(basename "$file" .xml)"
+  cert="$(echo "$name" | cut -d. -f2)"
+  kind="$(echo "$name" | cut -d. -f3)"
+  pem="$certs/$cert.cert.pem"
+  pub="$certs/$cert.pub.pem"
+  tampered="$work/$name.tampered.xml"
+  tamper "$file" > "$tampered"
+  if cmp -s "$file" "$tampered"; then
+    echo "FAILED: $(basename "$file"): could not make a tampered copy"
+    failures=$((failures + 1))
+    continue
+  fi
+  case "$kind" in
+    signed|signature-in-document)
+      # The key from KeyValue alone.
+      key_value_only "$file" > "$work/$name.keyvalue.xml"
+      key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
+      expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
+      # The certificate from X509Data, trusted as its own anchor.
+      expect pass "certificate as trust anchor" "$file" --enabled-key-data x509 --trusted-pem "$pem"
+      expect fail "tampered, key from KeyValue" "$work/$name.keyvalue.tampered.xml"
+      expect fail "tampered, certificate as trust anchor" "$tampered" --enabled-key-data x509 --trusted-pem "$pem"
+      ;;
+    without-keyinfo-in-document)
+      expect pass "public key given" "$file" --pubkey-pem "$pub"
+      expect fail "tampered, public key given" "$tampered" --pubkey-pem "$pub"
+      ;;
+    *)
+      echo "FAILED: $(basename "$file"): unknown kind '$kind'"
+      failures=$((failures + 1))
+      ;;
+  esac
+done
+
+echo "$checked checks on ${#files[@]} files, $failures failed"
+(( failures == 0 ))

@@ -1,0 +1,48 @@
+#include "OutputDirectory.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+std::string ToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+void CreateDirectories(const std::wstring& path)
+{
+    for (size_t end = path.find_first_of(L"/\\", 3); ; end = path.find_first_of(L"/\\", end + 1)) {
+        const std::wstring part = path.substr(0, end);
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create the output directory");
+        if (end == std::wstring::npos)
+            return;
+    }
+}
+
+}  // namespace
+
+OutputDirectory::OutputDirectory(std::wstring path) : m_path(std::move(path))
+{
+    CreateDirectories(m_path);
+}
+
+void OutputDirectory::Write(const std::wstring& fileName, const std::wstring& text) const
+{
+    const std::wstring path = m_path + L"/" + fileName;
+    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
+    const std::string utf8 = ToUtf8(text);
+    file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    if (!file.flush())
+        throw std::runtime_error("cannot write an output file");
+}

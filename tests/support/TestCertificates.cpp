@@ -1,0 +1,159 @@
+#include "TestCertificates.h"
+
+#include "TestCertificateData.h"
+#include "CryptOwners.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+const wchar_t kMissingKeyContainer[] = L"Quillforge test key that does not exist";
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + " failed, error " + std::to_string(GetLastError()));
+}
+
+const TestCertificate& Lookup(const wchar_t* name)
+{
+    static const std::vector<TestCertificate> all = [] {
+        std::vector<TestCertificate> list;
+        for (const TestCertificateRecord& record : kTestCertificateRecords)
+            list.push_back({record.thumbprint, record.bits, record.subject, record.name});
+        return list;
+    }();
+    for (const TestCertificate& certificate : all)
+        if (certificate.name == name)
+            return certificate;
+    throw std::logic_error("no such test certificate");
+}
+
+std::string ReadFixture(const std::wstring& name)
+{
+    const std::wstring path = std::wstring(TEST_CERTIFICATE_DIR) + L"/" + name;
+    std::ifstream file(path.c_str(), std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read test certificate file");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> HexToBytes(const std::wstring& hex)
+{
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+UniqueCertContext FindByThumbprint(HCERTSTORE store, const TestCertificate& certificate)
+{
+    std::vector<BYTE> hash = HexToBytes(certificate.thumbprint);
+    CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
+    return UniqueCertContext(CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                      CERT_FIND_SHA1_HASH, &blob, nullptr));
+}
+
+std::wstring KeyContainer(const TestCertificate& certificate)
+{
+    return L"Quillforge test key " + certificate.name;
+}
+
+bool PrivateKeyUsable(PCCERT_CONTEXT certificate)
+{
+    HCRYPTPROV provider = 0;
+    DWORD keySpec = 0;
+    BOOL callerFrees = FALSE;
+    if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &callerFrees))
+        return false;
+    const UniqueCryptProv owned(callerFrees ? provider : 0);
+    HCRYPTKEY key = 0;
+    if (!CryptGetUserKey(provider, keySpec, &key))
+        return false;
+    CryptDestroyKey(key);
+    return true;
+}
+
+void DeleteKeyContainer(const std::wstring& container)
+{
+    HCRYPTPROV none = 0;
+    CryptAcquireContextW(&none, container.c_str(), MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
+}
+
+void ImportKey(const TestCertificate& certificate)
+{
+    const std::wstring container = KeyContainer(certificate);
+    DeleteKeyContainer(container);
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, container.c_str(), MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET))
+        Fail("CryptAcquireContext");
+    const UniqueCryptProv owned(provider);
+    const std::string blob = ReadFixture(certificate.name + L".key.blob");
+    HCRYPTKEY key = 0;
+    if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0,
+                        0, &key))
+        Fail("CryptImportKey");
+    CryptDestroyKey(key);
+}
+
+// Adds the certificate with a link to its key in the given container.
+void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& container)
+{
+    if (UniqueCertContext old = FindByThumbprint(my, certificate))
+        CertDeleteCertificateFromStore(old.release());  // frees the context, too
+
+    const std::string der = ReadFixture(certificate.name + L".cert.der");
+    PCCERT_CONTEXT added = nullptr;
+    if (!CertAddEncodedCertificateToStore(my, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                          static_cast<DWORD>(der.size()), CERT_STORE_ADD_NEW, &added))
+        Fail("CertAddEncodedCertificateToStore");
+    const UniqueCertContext owned(added);
+    CRYPT_KEY_PROV_INFO info{};
+    info.pwszContainerName = const_cast<wchar_t*>(container.c_str());
+    info.pwszProvName = const_cast<wchar_t*>(MS_ENHANCED_PROV_W);
+    info.dwProvType = PROV_RSA_FULL;
+    info.dwKeySpec = AT_KEYEXCHANGE;
+    if (!CertSetCertificateContextProperty(owned.get(), CERT_KEY_PROV_INFO_PROP_ID, 0, &info))
+        Fail("CertSetCertificateContextProperty");
+}
+
+void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
+{
+    if (UniqueCertContext present = FindByThumbprint(my, certificate); present && PrivateKeyUsable(present.get()))
+        return;
+    ImportKey(certificate);
+    AddCertificate(my, certificate, KeyContainer(certificate));
+}
+
+void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
+{
+    DeleteKeyContainer(kMissingKeyContainer);
+    AddCertificate(my, certificate, kMissingKeyContainer);
+}
+
+}  // namespace
+
+const TestCertificate& Rsa1024Certificate() { return Lookup(L"rsa1024"); }
+const TestCertificate& Rsa2048Certificate() { return Lookup(L"rsa2048"); }
+const TestCertificate& Rsa4096Certificate() { return Lookup(L"rsa4096"); }
+const TestCertificate& Rsa8192Certificate() { return Lookup(L"rsa8192"); }
+const TestCertificate& UnusableKeyCertificate() { return Lookup(L"keyless"); }
+
+std::vector<TestCertificate> SigningCertificates()
+{
+    return {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate(), Rsa8192Certificate()};
+}
+
+void InstallTestCertificates()
+{
+    UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+    if (!my)
+        Fail("CertOpenStore");
+    for (const TestCertificate& certificate : SigningCertificates())
+        InstallWithKey(my.get(), certificate);
+    InstallWithMissingKey(my.get(), UnusableKeyCertificate());
+}

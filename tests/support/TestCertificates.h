@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Certificates that the build made with openssl and that the tests expect in
+// the current user's "MY" store of the Wine prefix.
+struct TestCertificate {
+    std::wstring thumbprint;  // SHA-1, upper-case hexadecimal, no separators
+    int bits;
+    std::wstring subject;     // common name
+    std::wstring name;        // short name, used in the names of output files
+};
+
+const TestCertificate& Rsa1024Certificate();
+const TestCertificate& Rsa2048Certificate();
+const TestCertificate& Rsa4096Certificate();
+const TestCertificate& Rsa8192Certificate();
+// In the store, but its private key lives in a key container that does not exist.
+const TestCertificate& UnusableKeyCertificate();
+
+// The four certificates with usable private keys, smallest key first.
+std::vector<TestCertificate> SigningCertificates();
+
+// Puts every test certificate into "MY" unless it is there already in the
+// expected state. Throws std::runtime_error naming what failed.
+void InstallTestCertificates();
+
+// Name of the key container that the unusable certificate points at.
+extern const wchar_t kMissingKeyContainer[];

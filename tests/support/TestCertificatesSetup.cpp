@@ -1,0 +1,93 @@
+// Installs the test certificates into the prefix's "MY" store and checks
+// that each one is there in the state that the tests rely on.
+#include "CryptOwners.h"
+#include "TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<BYTE> Thumbprint(PCCERT_CONTEXT certificate)
+{
+    DWORD size = 20;
+    std::vector<BYTE> hash(size);
+    CertGetCertificateContextProperty(certificate, CERT_HASH_PROP_ID, hash.data(), &size);
+    return hash;
+}
+
+std::wstring Hex(const std::vector<BYTE>& bytes)
+{
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring text;
+    for (BYTE b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+UniqueCertContext Find(HCERTSTORE store, const TestCertificate& wanted)
+{
+    PCCERT_CONTEXT current = nullptr;
+    while ((current = CertEnumCertificatesInStore(store, current)))
+        if (Hex(Thumbprint(current)) == wanted.thumbprint)
+            return UniqueCertContext(current);
+    return UniqueCertContext();
+}
+
+struct AcquiredKey {
+    bool acquired = false;
+    DWORD error = 0;
+    DWORD bits = 0;
+};
+
+AcquiredKey AcquireKey(PCCERT_CONTEXT certificate)
+{
+    HCRYPTPROV provider = 0;
+    DWORD keySpec = 0;
+    BOOL callerFrees = FALSE;
+    AcquiredKey result;
+    result.acquired = CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &callerFrees);
+    if (!result.acquired) {
+        result.error = GetLastError();
+        return result;
+    }
+    const UniqueCryptProv owned(callerFrees ? provider : 0);
+    HCRYPTKEY key = 0;
+    if (CryptGetUserKey(provider, keySpec, &key)) {
+        DWORD size = sizeof(result.bits);
+        CryptGetKeyParam(key, KP_KEYLEN, reinterpret_cast<BYTE*>(&result.bits), &size, 0);
+        CryptDestroyKey(key);
+    }
+    return result;
+}
+
+TEST(TestCertificates, InstallLeavesEachCertificateInItsExpectedState)
+{
+    ASSERT_NO_THROW(InstallTestCertificates());
+    // A second run finds everything in place.
+    ASSERT_NO_THROW(InstallTestCertificates());
+
+    UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+    ASSERT_TRUE(my);
+    for (const TestCertificate& certificate : SigningCertificates()) {
+        SCOPED_TRACE(certificate.subject);
+        UniqueCertContext found = Find(my.get(), certificate);
+        ASSERT_TRUE(found);
+        const AcquiredKey key = AcquireKey(found.get());
+        EXPECT_TRUE(key.acquired) << std::hex << key.error;
+        EXPECT_EQ(key.bits, static_cast<DWORD>(certificate.bits));
+    }
+
+    UniqueCertContext unusable = Find(my.get(), UnusableKeyCertificate());
+    ASSERT_TRUE(unusable);
+    const AcquiredKey key = AcquireKey(unusable.get());
+    EXPECT_FALSE(key.acquired);
+    // Windows reports the missing container (NTE_BAD_KEYSET); Wine reports a
+    // missing key property instead.
+    EXPECT_TRUE(key.error == static_cast<DWORD>(NTE_BAD_KEYSET) ||
+                key.error == static_cast<DWORD>(CRYPT_E_NO_KEY_PROPERTY))
+        << std::hex << key.error;
+}
+
+}  // namespace
