@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build dpkg-dev patch quilt
   g++-mingw-w64-i686-posix mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
   wine wine32 xvfb x11-utils
-  xmlsec1 libxml2-utils openssl
+  xmlsec1 libxml2-utils openssl python3 time
   googletest
 )
 

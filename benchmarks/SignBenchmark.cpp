@@ -1,0 +1,174 @@
+// Times the control's Sign in process, as a page or script host calls it:
+// through IDispatch on a control made by the module's class factory.
+//   sign_benchmark.exe <thumbprint> <runs> <document.xml> [signed.xml]
+// Prints one line of figures; writes the last SignedXml as UTF-8 when asked.
+#include "ComOwners.h"
+#include "Identities.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+
+struct Failure {
+    const char* what;
+};
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        throw Failure{what};
+}
+
+std::string ReadFileBytes(const wchar_t* path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "cannot open the document");
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    Check(ok && read == bytes.size(), "cannot read the document");
+    return bytes;
+}
+
+UniqueBstr Utf8ToBstr(const std::string& bytes)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    UniqueBstr text(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+    Check(text.get() != nullptr, "out of memory");
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.get(), length);
+    return text;
+}
+
+void WriteUtf8(const wchar_t* path, BSTR text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), bytes.data(), length, nullptr,
+                        nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "cannot create the output");
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    Check(ok && written == bytes.size(), "cannot write the output");
+}
+
+class Stopwatch {
+public:
+    Stopwatch() { QueryPerformanceFrequency(&m_frequency); }
+    double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) const
+    {
+        return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(m_frequency.QuadPart);
+    }
+    static LARGE_INTEGER Now()
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return now;
+    }
+
+private:
+    LARGE_INTEGER m_frequency;
+};
+
+struct Figures {
+    std::vector<double> values;
+    double Median()
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+};
+
+// One call through IDispatch; the result stays in result.
+HRESULT Call(IDispatch* control, DISPID dispid, WORD flags, BSTR argument, UniqueVariant& result)
+{
+    VARIANT arg;
+    VariantInit(&arg);
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = argument;
+    DISPPARAMS params{argument ? &arg : nullptr, nullptr, argument ? 1u : 0u, 0};
+    result.reset();
+    return control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.put(), nullptr, nullptr);
+}
+
+int Run(int argc, wchar_t** argv)
+{
+    Check(argc == 4 || argc == 5, "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [signed.xml]");
+    const int runs = std::max(1, _wtoi(argv[2]));
+    Check(SUCCEEDED(CoInitialize(nullptr)), "CoInitialize failed");
+    HMODULE module = LoadLibraryW(L"QuillforgePennaLiteAX.dll");
+    Check(module != nullptr, "cannot load the module");
+    auto getClassObject = reinterpret_cast<GetClassObjectFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")));
+    ComPtr<IClassFactory> factory;
+    Check(getClassObject && SUCCEEDED(getClassObject(CLSID_QuillforgePennaAX, IID_IClassFactory, factory.put_void())),
+          "no class object");
+    ComPtr<IDispatch> control;
+    Check(SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void())), "cannot create the control");
+
+    UniqueVariant result;
+    UniqueBstr thumbprint(SysAllocString(argv[1]));
+    Check(SUCCEEDED(Call(control.get(), 3, DISPATCH_METHOD, thumbprint.get(), result)) &&
+              V_BOOL(result.get()) == VARIANT_TRUE,
+          "no certificate with that thumbprint");
+
+    const std::string bytes = ReadFileBytes(argv[3]);
+    const UniqueBstr document = Utf8ToBstr(bytes);
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
+
+    const Stopwatch stopwatch;
+    Figures sign, reads[3];
+    for (int run = 0; run < runs; ++run) {
+        const LARGE_INTEGER start = Stopwatch::Now();
+        const HRESULT hr = Call(control.get(), 4, DISPATCH_METHOD, document.get(), result);
+        const LARGE_INTEGER end = Stopwatch::Now();
+        Check(SUCCEEDED(hr) && V_BOOL(result.get()) == VARIANT_TRUE, "Sign failed");
+        sign.values.push_back(stopwatch.Milliseconds(start, end));
+        for (DISPID property = 5; property <= 7; ++property) {
+            const LARGE_INTEGER readStart = Stopwatch::Now();
+            Check(SUCCEEDED(Call(control.get(), property, DISPATCH_PROPERTYGET, nullptr, result)), "read failed");
+            reads[property - 5].values.push_back(stopwatch.Milliseconds(readStart, Stopwatch::Now()));
+        }
+    }
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
+
+    if (argc == 5) {
+        Check(SUCCEEDED(Call(control.get(), 5, DISPATCH_PROPERTYGET, nullptr, result)), "read failed");
+        WriteUtf8(argv[4], V_BSTR(result.get()));
+    }
+    std::printf("bytes=%u runs=%d sign_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
+                "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f\n",
+                static_cast<unsigned>(bytes.size()), runs, sign.Median(), reads[0].Median(), reads[1].Median(),
+                reads[2].Median(), after.PeakWorkingSetSize / 1048576.0, before.WorkingSetSize / 1048576.0);
+    result.reset();
+    control.reset();
+    factory.reset();
+    FreeLibrary(module);
+    CoUninitialize();
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "sign_benchmark: %s\n", failure.what);
+        return 1;
+    }
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Signing speed and memory: the control's Sign in process under Wine against
+# xmlsec1 on the same documents with the same 2048-bit key, side by side.
+# Prints a table; it never fails on a slow machine.
+#   bash benchmarks/run.sh [sizes in bytes...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(bash "$root/scripts/configure.sh")"
+export WINEPREFIX="$build/bench-prefix"
+source "$root/scripts/wine/env.sh"
+source "$root/scripts/wine/session.sh"
+"$root/scripts/wine/ensure-prefix.sh"
+wine "$build/bin/test_certificates_setup.exe" >/dev/null
+
+certs="$build/tests/fixtures/certificates"
+key="$certs/rsa2048.key.pem"
+cert="$certs/rsa2048.cert.pem"
+thumbprint="$(openssl x509 -in "$cert" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')"
+work="$build/bench"
+mkdir -p "$work"
+sizes=("$@")
+(( ${#sizes[@]} )) || sizes=(1024 102400 1048576 10485760 16777216)
+
+runs_for() {  # bytes: enough runs for a stable median without taking all day
+  if (( $1 <= 4096 )); then echo 100; elif (( $1 <= 1048576 )); then echo 10; else echo 3; fi
+}
+
+template='<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI=""><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><KeyValue/><X509Data/></KeyInfo></Signature>'
+
+# Median wall time of a whole process, in milliseconds.
+xmlsec1_ms() {  # template-file runs
+  local times=() start end
+  for (( i = 0; i < $2; i++ )); do
+    start=$(date +%s%N)
+    xmlsec1 --sign --privkey-pem "$key,$cert" --output /dev/null "$1"
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "%.1f", a[int(NR / 2) + 1] / 1000 }'
+}
+
+# Peak resident memory of xmlsec1 in MB.
+xmlsec1_peak_mb() {
+  /usr/bin/time -f '%M' xmlsec1 --sign --privkey-pem "$key,$cert" --output /dev/null "$1" 2>&1 >/dev/null |
+    tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+
+declare -A ours peak reads xmlsec peakx
+startup=""
+for bytes in 1024 "${sizes[@]}"; do
+  doc="$work/doc-$bytes.xml"
+  [[ -f $doc ]] || python3 "$root/benchmarks/make-document.py" "$bytes" "$doc"
+  tmpl="$work/doc-$bytes.template.xml"
+  sed "s|</inv:invoices>|$template&|" "$doc" > "$tmpl"
+  runs="$(runs_for "$bytes")"
+  line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$runs" "$(winepath -w "$doc")" \
+          "$(winepath -w "$work/doc-$bytes.signed.xml")" | tr -d '\r')"
+  xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" "$work/doc-$bytes.signed.xml" >/dev/null 2>&1 ||
+    echo "warning: the signed $bytes-byte document does not verify" >&2
+  ours[$bytes]="$(field sign_ms "$line")"
+  peak[$bytes]="$(field peak_working_set_mb "$line")"
+  reads[$bytes]="$(field read_signedxml_ms "$line")"
+  xmlsec[$bytes]="$(xmlsec1_ms "$tmpl" "$runs")"
+  peakx[$bytes]="$(xmlsec1_peak_mb "$tmpl")"
+  [[ -n $startup ]] || startup="${xmlsec[$bytes]}"
+done
+
+echo
+echo "Sign in process (median) against xmlsec1 (whole process minus its 1 KB time: $startup ms), RSA-2048"
+printf '%12s %12s %12s %10s %10s %9s %12s\n' bytes "Sign ms" "xmlsec1 ms" ratio "peak MB" "peak/doc" "xmlsec1 MB"
+for bytes in "${sizes[@]}"; do
+  actual=$(wc -c < "$work/doc-$bytes.xml")
+  peer=$(awk -v a="${xmlsec[$bytes]}" -v s="$startup" 'BEGIN { d = a - s; printf "%.1f", (d > 0.1 ? d : 0.1) }')
+  awk -v b="$actual" -v o="${ours[$bytes]}" -v p="$peer" -v m="${peak[$bytes]}" -v x="${peakx[$bytes]}" \
+    'BEGIN { printf "%12d %12.1f %12.1f %10.2f %10.1f %9.1f %12.1f\n", b, o, p, o / p, m, m * 1048576 / b, x }'
+done
+echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
+if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
+  awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'
+fi
