@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "UniqueHandle.h"
+
 // Move-only owners for COM interface pointers, BSTRs and VARIANTs: each
 // releases what it holds exactly once, when reset, reassigned or destroyed.
 
@@ -71,36 +73,11 @@ private:
     Interface* m_pointer = nullptr;
 };
 
-class UniqueBstr {
-public:
-    UniqueBstr() noexcept = default;
-    explicit UniqueBstr(BSTR owned) noexcept : m_bstr(owned) {}
-    UniqueBstr(UniqueBstr&& other) noexcept : m_bstr(other.release()) {}
-    UniqueBstr& operator=(UniqueBstr&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    UniqueBstr(const UniqueBstr&) = delete;
-    UniqueBstr& operator=(const UniqueBstr&) = delete;
-    ~UniqueBstr() { reset(); }
+namespace detail {
+inline void FreeBstr(BSTR text) noexcept { SysFreeString(text); }
+}  // namespace detail
 
-    BSTR get() const noexcept { return m_bstr; }
-    BSTR release() noexcept { return std::exchange(m_bstr, nullptr); }
-    void reset(BSTR owned = nullptr) noexcept
-    {
-        if (BSTR old = std::exchange(m_bstr, owned))
-            SysFreeString(old);
-    }
-    BSTR* put() noexcept
-    {
-        reset();
-        return &m_bstr;
-    }
-
-private:
-    BSTR m_bstr = nullptr;
-};
+using UniqueBstr = UniqueHandle<BSTR, detail::FreeBstr>;
 
 class UniqueVariant {
 public:

@@ -1,48 +1,19 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "UniqueHandle.h"
 
-// A move-only owner of one open registry key. The predefined roots
-// (HKEY_CLASSES_ROOT and its kind) are process-wide, so they are held but
-// never closed.
-class UniqueRegKey {
-public:
-    UniqueRegKey() noexcept = default;
-    explicit UniqueRegKey(HKEY key) noexcept : m_key(key) {}
-    UniqueRegKey(UniqueRegKey&& other) noexcept : m_key(other.release()) {}
-    UniqueRegKey& operator=(UniqueRegKey&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    UniqueRegKey(const UniqueRegKey&) = delete;
-    UniqueRegKey& operator=(const UniqueRegKey&) = delete;
-    ~UniqueRegKey() { reset(); }
+namespace detail {
+// The predefined roots (HKEY_CLASSES_ROOT and its kind) are process-wide:
+// held, never closed.
+inline void CloseRegKey(HKEY key) noexcept
+{
+    if (reinterpret_cast<ULONG_PTR>(key) < reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT))
+        RegCloseKey(key);
+}
+}  // namespace detail
 
-    HKEY get() const noexcept { return m_key; }
-    HKEY* put() noexcept
-    {
-        reset();
-        return &m_key;
-    }
-    explicit operator bool() const noexcept { return m_key != nullptr; }
-
-    HKEY release() noexcept { return std::exchange(m_key, nullptr); }
-    void reset(HKEY key = nullptr) noexcept
-    {
-        if (HKEY old = std::exchange(m_key, key); old && !IsPredefined(old))
-            RegCloseKey(old);
-    }
-
-private:
-    static bool IsPredefined(HKEY key) noexcept
-    {
-        return reinterpret_cast<ULONG_PTR>(key) >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT);
-    }
-
-    HKEY m_key = nullptr;
-};
+using UniqueRegKey = UniqueHandle<HKEY, detail::CloseRegKey>;
 
 // Small registry operations on top of the owner; each reports success as bool.
 namespace registry {
