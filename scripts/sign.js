@@ -21,7 +21,13 @@ var cp1252High = [
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178];
 
 function fail(message) {
-    WScript.StdErr.WriteLine("sign.js: " + message);
+    var line = "sign.js: " + message;
+    // Some script hosts (Wine's cscript among them) have no StdErr.
+    try {
+        WScript.StdErr.WriteLine(line);
+    } catch (e) {
+        WScript.Echo(line);
+    }
     WScript.Quit(1);
 }
 

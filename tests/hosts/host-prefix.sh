@@ -1,0 +1,85 @@
+# Sourced by the host tests: a throwaway copy of the build's Wine prefix
+# (WINEPREFIX names the build's prefix) with the control registered by Wine's
+# regsvr32 and the test certificates in "MY", so that tests running in
+# parallel never see the registration; a watcher that records the dialogs
+# the host shows; failure counting. On exit the copy's wineserver ends and
+# the copy goes; what the test wrote stays in the work directory.
+hosts_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+wine_scripts="$hosts_dir/../../scripts/wine"
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+finish() {
+  [[ $failures -eq 0 ]] && echo "all checks passed"
+  [[ $failures -eq 0 ]]
+}
+
+_host_prefix_end() {
+  [[ -n "${watcher:-}" ]] && { touch "$stop"; wait "$watcher" 2>/dev/null || true; }
+  wineserver -k >/dev/null 2>&1 || true
+  if declare -F _session_end >/dev/null; then _session_end; fi
+  rm -rf "$work/prefix"
+}
+
+host_prefix() {  # <bin dir> <certificate dir> <work dir>
+  bin="$1" certs="$2" work="$3"
+  "$wine_scripts/ensure-prefix.sh"
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp -a "$WINEPREFIX" "$work/prefix"
+  export WINEPREFIX="$work/prefix"
+  source "$wine_scripts/env.sh"
+  # Message boxes need a display; ctest runs hand theirs down.
+  [[ -n "${DISPLAY:-}" ]] || source "$wine_scripts/session.sh"
+  trap _host_prefix_end EXIT
+  wine regsvr32 /s "$(winepath -w "$bin/QuillforgePennaLiteAX.dll")" || { echo "regsvr32 failed"; exit 1; }
+  wine "$bin/test_certificates_setup.exe" >"$work/certificates.log" 2>&1 ||
+    { cat "$work/certificates.log"; echo "installing the test certificates failed"; exit 1; }
+}
+
+windows_path() { winepath -w "$1" 2>/dev/null; }
+
+thumbprint() {  # <certificate name>: SHA-1, upper-case hexadecimal
+  openssl x509 -in "$certs/$1.cert.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g'
+}
+
+start_boxes() {  # <name>: records the dialogs shown from now on in $work/<name>.boxes
+  boxes="$work/$1.boxes" stop="$work/$1.stop"
+  rm -f "$boxes" "$stop"
+  wine "$bin/box_watcher.exe" "$(windows_path "$boxes")" "$(windows_path "$stop")" &
+  watcher=$!
+  while [[ ! -e "$boxes" ]] && kill -0 "$watcher" 2>/dev/null; do sleep 0.1; done
+}
+
+stop_boxes() {
+  touch "$stop"
+  wait "$watcher" || fail "the box watcher failed"
+  watcher=""
+}
+
+expect_same() {  # <description> <expected file> <actual file>
+  diff -u "$2" "$3" >"$work/diff" || { fail "$1 (expected, actual):"; cat "$work/diff"; }
+}
+
+# xmlsec1 on the last Signature of a file, with the key options given.
+verifies() {  # <file> <xmlsec1 options...>
+  local file="$1"; shift
+  xmlsec1 --verify --node-xpath "(//*[local-name()='Signature'])[last()]" "$@" "$file" >/dev/null 2>&1
+}
+
+# An element in front of the first Signature: content that its digest covers.
+tampered_copy() {  # <file> <copy>
+  sed '0,/<Signature /s//<tampered\/>&/' "$1" >"$2"
+  ! cmp -s "$1" "$2"
+}
+
+expect_verified() {  # <description> <file> <xmlsec1 key options...>: passes, and a tampered copy fails
+  local description="$1" file="$2"; shift 2
+  verifies "$file" "$@" || fail "$description: xmlsec1 rejects $(basename "$file")"
+  if tampered_copy "$file" "$file.tampered"; then
+    ! verifies "$file.tampered" "$@" || fail "$description: xmlsec1 accepts a tampered copy"
+  else
+    fail "$description: no Signature to tamper with in $(basename "$file")"
+  fi
+}
