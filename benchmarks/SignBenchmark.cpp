@@ -1,9 +1,12 @@
 // Times the control's Sign in process, as a page or script host calls it:
 // through IDispatch on a control made by the module's class factory.
-//   sign_benchmark.exe <thumbprint> <runs> <document.xml> [signed.xml]
-// Prints one line of figures; writes the last SignedXml as UTF-8 when asked.
+//   sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]
+// Prints one line of figures; writes the last SignedXml as UTF-8 when asked,
+// and the samples of a flat profile of the Sign calls.
 #include "ComOwners.h"
 #include "Identities.h"
+#include "SamplingProfiler.h"
+#include "UniqueHandle.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -16,6 +19,17 @@
 namespace {
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+
+inline void CloseKernelHandle(HANDLE handle) noexcept { CloseHandle(handle); }
+using UniqueKernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
+
+struct Options {
+    const wchar_t* thumbprint = nullptr;
+    int runs = 1;
+    const wchar_t* document = nullptr;
+    const wchar_t* output = nullptr;
+    const wchar_t* profile = nullptr;
+};
 
 struct Failure {
     const char* what;
@@ -102,10 +116,29 @@ HRESULT Call(IDispatch* control, DISPID dispid, WORD flags, BSTR argument, Uniqu
     return control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.put(), nullptr, nullptr);
 }
 
-int Run(int argc, wchar_t** argv)
+Options Parse(int argc, wchar_t** argv)
 {
-    Check(argc == 4 || argc == 5, "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [signed.xml]");
-    const int runs = std::max(1, _wtoi(argv[2]));
+    constexpr const char* usage =
+        "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]";
+    Check(argc >= 4 && argc % 2 == 0, usage);
+    Options options;
+    options.thumbprint = argv[1];
+    options.runs = std::max(1, _wtoi(argv[2]));
+    options.document = argv[3];
+    for (int i = 4; i < argc; i += 2) {
+        if (wcscmp(argv[i], L"--output") == 0)
+            options.output = argv[i + 1];
+        else if (wcscmp(argv[i], L"--profile") == 0)
+            options.profile = argv[i + 1];
+        else
+            Check(false, usage);
+    }
+    return options;
+}
+
+int Run(const Options& options)
+{
+    const int runs = options.runs;
     Check(SUCCEEDED(CoInitialize(nullptr)), "CoInitialize failed");
     HMODULE module = LoadLibraryW(L"QuillforgePennaLiteAX.dll");
     Check(module != nullptr, "cannot load the module");
@@ -118,22 +151,31 @@ int Run(int argc, wchar_t** argv)
     Check(SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void())), "cannot create the control");
 
     UniqueVariant result;
-    UniqueBstr thumbprint(SysAllocString(argv[1]));
+    UniqueBstr thumbprint(SysAllocString(options.thumbprint));
     Check(SUCCEEDED(Call(control.get(), 3, DISPATCH_METHOD, thumbprint.get(), result)) &&
               V_BOOL(result.get()) == VARIANT_TRUE,
           "no certificate with that thumbprint");
 
-    const std::string bytes = ReadFileBytes(argv[3]);
+    const std::string bytes = ReadFileBytes(options.document);
     const UniqueBstr document = Utf8ToBstr(bytes);
     PROCESS_MEMORY_COUNTERS before{};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
 
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    const UniqueKernelHandle thisThread(self);
+    SamplingProfiler profiler(thisThread.get());
+
     const Stopwatch stopwatch;
     Figures sign, reads[3];
     for (int run = 0; run < runs; ++run) {
+        if (options.profile)
+            profiler.Start();
         const LARGE_INTEGER start = Stopwatch::Now();
         const HRESULT hr = Call(control.get(), 4, DISPATCH_METHOD, document.get(), result);
         const LARGE_INTEGER end = Stopwatch::Now();
+        profiler.Stop();
         Check(SUCCEEDED(hr) && V_BOOL(result.get()) == VARIANT_TRUE, "Sign failed");
         sign.values.push_back(stopwatch.Milliseconds(start, end));
         for (DISPID property = 5; property <= 7; ++property) {
@@ -145,10 +187,12 @@ int Run(int argc, wchar_t** argv)
     PROCESS_MEMORY_COUNTERS after{};
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
 
-    if (argc == 5) {
+    if (options.output) {
         Check(SUCCEEDED(Call(control.get(), 5, DISPATCH_PROPERTYGET, nullptr, result)), "read failed");
-        WriteUtf8(argv[4], V_BSTR(result.get()));
+        WriteUtf8(options.output, V_BSTR(result.get()));
     }
+    if (options.profile)
+        Check(profiler.Write(options.profile), "cannot write the profile");
     std::printf("bytes=%u runs=%d sign_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
                 "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f\n",
                 static_cast<unsigned>(bytes.size()), runs, sign.Median(), reads[0].Median(), reads[1].Median(),
@@ -166,7 +210,7 @@ int Run(int argc, wchar_t** argv)
 int wmain(int argc, wchar_t** argv)
 {
     try {
-        return Run(argc, argv);
+        return Run(Parse(argc, argv));
     } catch (const Failure& failure) {
         std::fprintf(stderr, "sign_benchmark: %s\n", failure.what);
         return 1;

@@ -55,7 +55,7 @@ for bytes in 1024 "${sizes[@]}"; do
   tmpl="$work/doc-$bytes.template.xml"
   sed "s|</inv:invoices>|$template&|" "$doc" > "$tmpl"
   runs="$(runs_for "$bytes")"
-  line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$runs" "$(winepath -w "$doc")" \
+  line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$runs" "$(winepath -w "$doc")" --output \
           "$(winepath -w "$work/doc-$bytes.signed.xml")" | tr -d '\r')"
   xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" "$work/doc-$bytes.signed.xml" >/dev/null 2>&1 ||
     echo "warning: the signed $bytes-byte document does not verify" >&2

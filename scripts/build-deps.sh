@@ -2,7 +2,9 @@
 # Cross-builds the static dependencies (Xerces-C, xml-security-c, GoogleTest)
 # from Debian's sources into a cache outside the clone, and prints its path.
 # The cache key covers the versions and this recipe, so a changed recipe
-# builds afresh and an unchanged one is reused.
+# builds afresh and an unchanged one is reused. QUILLFORGE_DEPS_FLAGS
+# replaces the optimisation flags (benchmarks/profile.sh keeps frame pointers);
+# it is part of the key.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -11,7 +13,9 @@ root="$(dirname "$here")"
 xerces_version="3.2.4+debian-1"
 xsec_version="2.0.4-2"
 
-recipe_hash="$(cat "$here/build-deps.sh" "$here/deps/"* "$root/cmake/toolchain-i686-mingw.cmake" | sha256sum | cut -c1-12)"
+flags="${QUILLFORGE_DEPS_FLAGS:--O2}"
+recipe_hash="$( (cat "$here/build-deps.sh" "$here/deps/"* "$root/cmake/toolchain-i686-mingw.cmake"; echo "$flags") |
+  sha256sum | cut -c1-12)"
 cache_root="${QUILLFORGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillforge}"
 prefix="$cache_root/deps-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
 
@@ -25,7 +29,6 @@ work="$(mktemp -d "$cache_root.work.XXXXXX" 2>/dev/null || { mkdir -p "$cache_ro
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 toolchain="$root/cmake/toolchain-i686-mingw.cmake"
-flags="-O2"
 
 log() { echo "build-deps: $*" >&2; }
 
