@@ -23,6 +23,15 @@ if [[ -f "$prefix/.complete" ]]; then
   echo "$prefix"
   exit 0
 fi
+# Builds that run at the same time (a test run and a demo, say) build the
+# prefix once: the others wait and then find it complete.
+mkdir -p "$cache_root"
+exec 9>"$prefix.lock"
+flock 9
+if [[ -f "$prefix/.complete" ]]; then
+  echo "$prefix"
+  exit 0
+fi
 
 jobs="$(nproc)"
 work="$(mktemp -d "$cache_root.work.XXXXXX" 2>/dev/null || { mkdir -p "$cache_root"; mktemp -d "$cache_root/work.XXXXXX"; })"
