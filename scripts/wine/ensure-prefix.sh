@@ -8,6 +8,9 @@ flock 9
 if [[ ! -f "$WINEPREFIX/.ready" ]]; then
   rm -rf "$WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  # There is no window manager under Xvfb: windows that wait for one to
+  # acknowledge them stall each dialog for seconds.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.ready"
 fi
