@@ -63,7 +63,9 @@ std::wstring KeyContainer(const TestCertificate& certificate)
     return L"Quillforge test key " + certificate.name;
 }
 
-bool PrivateKeyUsable(PCCERT_CONTEXT certificate)
+// The certificate's private key can be acquired and is the one that belongs
+// to its public key.
+bool PrivateKeyMatches(PCCERT_CONTEXT certificate)
 {
     HCRYPTPROV provider = 0;
     DWORD keySpec = 0;
@@ -71,11 +73,13 @@ bool PrivateKeyUsable(PCCERT_CONTEXT certificate)
     if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &callerFrees))
         return false;
     const UniqueCryptProv owned(callerFrees ? provider : 0);
-    HCRYPTKEY key = 0;
-    if (!CryptGetUserKey(provider, keySpec, &key))
+    DWORD size = 0;
+    if (!CryptExportPublicKeyInfo(provider, keySpec, X509_ASN_ENCODING, nullptr, &size))
         return false;
-    CryptDestroyKey(key);
-    return true;
+    std::vector<BYTE> buffer(size);
+    auto* info = reinterpret_cast<CERT_PUBLIC_KEY_INFO*>(buffer.data());
+    return CryptExportPublicKeyInfo(provider, keySpec, X509_ASN_ENCODING, info, &size) &&
+           CertComparePublicKeyInfo(X509_ASN_ENCODING, info, &certificate->pCertInfo->SubjectPublicKeyInfo);
 }
 
 void DeleteKeyContainer(const std::wstring& container)
@@ -123,7 +127,7 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std
 
 void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
 {
-    if (UniqueCertContext present = FindByThumbprint(my, certificate); present && PrivateKeyUsable(present.get()))
+    if (UniqueCertContext present = FindByThumbprint(my, certificate); present && PrivateKeyMatches(present.get()))
         return;
     ImportKey(certificate);
     AddCertificate(my, certificate, KeyContainer(certificate));
