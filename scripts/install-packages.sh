@@ -9,7 +9,16 @@ packages=(
   wine wine32 xvfb x11-utils
   xmlsec1 libxml2-utils openssl python3 time
   googletest
+  # The conformance tests' verifiers: Santuario (Java), Mono's SignedXml,
+  # libxml2's canonicaliser for Python; xml-crypto comes from npm.
+  default-jdk-headless libxml-security-java
+  mono-mcs libmono-system-security4.0-cil libmono-system-xml4.0-cil
+  python3-libxml2
 )
+# Node.js may come from elsewhere; Debian's only where there is none.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 stamp=/var/cache/quillforge-packages.stamp
 want="$(printf '%s\n' "${packages[@]}" | sha256sum | cut -c1-16)"

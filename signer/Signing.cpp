@@ -1,6 +1,7 @@
 #include "XmlSigner.h"
 
 #include "Base64Text.h"
+#include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "XercesOwners.h"
 
@@ -61,6 +62,20 @@ DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
     return nullptr;
 }
 
+// SignedXml is the root element alone, so the digest must not cover the
+// processing instructions around it (canonical XML keeps them), or the
+// signed document could not verify on its own.
+void RemoveInstructionsOutsideRoot(DOMDocument* document)
+{
+    DOMNode* node = document->getFirstChild();
+    while (node) {
+        DOMNode* next = node->getNextSibling();
+        if (node->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE)
+            document->removeChild(node)->release();
+        node = next;
+    }
+}
+
 }  // namespace
 
 bool CXmlSigner::Sign(SharedText xml)
@@ -72,7 +87,7 @@ bool CXmlSigner::Sign(SharedText xml)
     SecurityManager limits;
     limits.setEntityExpansionLimit(kEntityExpansionLimit);
 
-    XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+    LimitedDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
     parser.setDoNamespaces(true);
     parser.setExitOnFirstFatalError(true);
     parser.setValidationScheme(XercesDOMParser::Val_Never);
@@ -105,6 +120,7 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
 
     XSECProvider provider;
     DOMElement* root = document->getDocumentElement();
+    RemoveInstructionsOutsideRoot(document);
 
     DSIGSignature* signature = provider.newSignature();
     signature->setPrettyPrint(false);
@@ -113,11 +129,12 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         document, DSIGConstants::s_unicodeStrURIC14N_NOC, DSIGConstants::s_unicodeStrURIRSA_SHA1);
 
     // The root's prefixed namespace declarations travel with the signature,
-    // so that it reads the same wherever it is put.
+    // so that it reads the same wherever it is put. The "xmlns" prefix is
+    // case-sensitive: "XmlNs:flag" is an ordinary attribute, not a declaration.
     DOMNamedNodeMap* attributes = root->getAttributes();
     for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
         DOMNode* attribute = attributes->item(i);
-        if (XMLString::compareNIString(attribute->getNodeName(), u"xmlns:", 6) == 0)
+        if (XMLString::startsWith(attribute->getNodeName(), u"xmlns:"))
             signatureElement->setAttribute(attribute->getNodeName(), attribute->getNodeValue());
     }
 
@@ -177,6 +194,12 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
 SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* node)
 {
     const UniqueSerializer serializer(implementation->createLSSerializer(XMLPlatformUtils::fgMemoryManager));
+    // The text stands on its own, without the DOCTYPE that the digest read:
+    // entity references are written as their expansion, and attributes that
+    // the internal subset defaulted are written out.
+    DOMConfiguration* configuration = serializer->getDomConfig();
+    configuration->setParameter(XMLUni::fgDOMEntities, false);
+    configuration->setParameter(XMLUni::fgDOMWRTDiscardDefaultContent, false);
     const UniqueXmlText text(serializer->writeToString(node));
     return SharedText(reinterpret_cast<const wchar_t*>(text.get()), XMLString::stringLen(text.get()));
 }

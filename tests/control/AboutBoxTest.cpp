@@ -1,6 +1,7 @@
 // The control's about box, called by name or DISPID as a page's script or a
 // container's "About" command calls it.
 #include "BoxWatcher.h"
+#include "WindowsText.h"
 #include "ControlModule.h"
 #include "WindowOwner.h"
 
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 // What a dialog showed when it became active.
 struct SeenDialog {
@@ -39,7 +26,7 @@ struct SeenDialog {
 BOOL CALLBACK CollectChild(HWND child, LPARAM param)
 {
     auto* seen = reinterpret_cast<SeenDialog*>(param);
-    const std::wstring type = ClassOf(child);
+    const std::wstring type = WindowClass(child);
     if (_wcsicmp(type.c_str(), L"Static") == 0)
         seen->staticTexts.push_back(WindowText(child));
     else if (_wcsicmp(type.c_str(), L"Button") == 0)

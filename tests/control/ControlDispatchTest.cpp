@@ -98,7 +98,7 @@ TEST_F(ControlDispatch, TestShowsItsTextInOneWarningBoxAndReturnsTrue)
         ASSERT_EQ(V_VT(call.result.get()), VT_BOOL);
         EXPECT_EQ(V_BOOL(call.result.get()), VARIANT_TRUE);
         const auto shown = boxes.Boxes();
-        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown.size(), 1u) << Describe(shown);
         EXPECT_EQ(shown[0].text, text ? text : L"");
         EXPECT_EQ(shown[0].title, L"QuillforgePennaLiteAX");
         EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONWARNING));

@@ -14,10 +14,7 @@ constexpr wchar_t kNoCertificate[] = L"You must select valid certificate before 
 void ExpectOneErrorBox(const Watched& call, const std::wstring& text)
 {
     EXPECT_FALSE(call.result);
-    std::wstring shown;
-    for (const ShownBox& box : call.boxes)
-        shown += L"[" + box.title + L": " + box.text + L"] ";
-    ASSERT_EQ(call.boxes.size(), 1u) << std::string(shown.begin(), shown.end());
+    ASSERT_EQ(call.boxes.size(), 1u) << Describe(call.boxes);
     EXPECT_EQ(call.boxes[0].text, text);
     EXPECT_EQ(call.boxes[0].icon, static_cast<UINT>(MB_ICONERROR));
 }

@@ -12,9 +12,9 @@ struct FormCase {
     std::wstring rootEndTag;
     std::wstring expectedSignedXmlBeforeSignature;  // masked SignedXml up to the Signature
     std::wstring copiedDeclarations;                // what the Signature start tag carries besides its own xmlns
-    // The digest covers processing instructions outside the root, which
-    // SignedXml leaves out: only the signatures put back into the original verify.
-    SignedXmlOutput signedXmlOutput = SignedXmlOutput::Write;
+    // The digest leaves out the processing instructions outside the root, as
+    // SignedXml does: put back into a text that keeps them, a signature fails.
+    WrittenForms forms = WrittenForms::All;
 };
 
 std::string CaseName(const testing::TestParamInfo<FormCase>& info) { return info.param.name; }
@@ -48,7 +48,7 @@ TEST_P(SignedForm, IsTheRootWithTheSignatureAsLastChild)
               results.signature);
 
     WriteSignedOutput(signer, std::wstring(c.name, c.name + strlen(c.name)), certificate, c.xml, c.rootEndTag,
-                      c.signedXmlOutput);
+                      c.forms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,14 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"MixedCaseXmlnsPrefix",
                  L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/></r>", L"</r>",
                  L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/>",
-                 L" XmlNs:flag=\"on\" xmlns:XmlNs=\"urn:mixed\""},
+                 // "XmlNs:flag" is an attribute in the namespace urn:mixed, not a declaration.
+                 L" xmlns:XmlNs=\"urn:mixed\""},
         FormCase{"DeclarationsOnDescendantsOnly",
                  L"<r><c xmlns:p=\"urn:p\" xmlns=\"urn:inner\"><p:x/></c></r>", L"</r>",
                  L"<r><c xmlns=\"urn:inner\" xmlns:p=\"urn:p\"><p:x/></c>", L""},
         FormCase{"PrologAndEpilogOutsideRoot",
                  L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r>\n<!--before--><?pi data?>"
                  L"<r>line1\r\nline2<!--inside--></r>\n<!--after--><?pi after?>",
-                 L"</r>", L"<r>line1\nline2<!--inside-->", L"", SignedXmlOutput::Skip},
+                 L"</r>", L"<r>line1\nline2<!--inside-->", L"", WrittenForms::SignedXmlOnly},
         FormCase{"CommentsOutsideRoot", L"<!--before-->\n<r xml:space=\"preserve\"> x </r>\n<!--after-->", L"</r>",
                  L"<r xml:space=\"preserve\"> x ", L""},
         FormCase{"Iso88591DeclarationReadAsUtf16",

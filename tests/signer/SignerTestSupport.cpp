@@ -146,11 +146,12 @@ std::wstring AsUtf8Document(const std::wstring& xml)
 }  // namespace
 
 void WriteSignedOutput(const CXmlSigner& signer, const std::wstring& caseName, const TestCertificate& certificate,
-                       const std::wstring& text, const std::wstring& rootEndTag, SignedXmlOutput signedXml)
+                       const std::wstring& text, const std::wstring& rootEndTag, WrittenForms forms)
 {
     const std::wstring stem = caseName + L"." + certificate.name + L".";
-    if (signedXml == SignedXmlOutput::Write)
-        SignedOutput().Write(stem + L"signed.xml", signer.GetSignedXml().str());
+    SignedOutput().Write(stem + L"signed.xml", signer.GetSignedXml().str());
+    if (forms == WrittenForms::SignedXmlOnly)
+        return;
     const std::wstring original = AsUtf8Document(text);
     const size_t end = original.rfind(rootEndTag);
     ASSERT_NE(end, std::wstring::npos);

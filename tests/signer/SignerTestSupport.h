@@ -51,10 +51,10 @@ std::vector<BYTE> CertificateModulus(const TestCertificate& certificate);
 const OutputDirectory& SignedOutput();
 // Writes what the signer holds: the signed document, and the two signature
 // texts put back into the original document just before its root end tag.
-enum class SignedXmlOutput { Write, Skip };
+enum class WrittenForms { All, SignedXmlOnly };
 void WriteSignedOutput(const CXmlSigner& signer, const std::wstring& caseName, const TestCertificate& certificate,
                        const std::wstring& original, const std::wstring& rootEndTag,
-                       SignedXmlOutput signedXml = SignedXmlOutput::Write);
+                       WrittenForms forms = WrittenForms::All);
 
 // Selects the certificate by thumbprint and expects success without a box.
 void Select(CXmlSigner& signer, const TestCertificate& certificate);

@@ -1,4 +1,5 @@
 #include "BoxWatcher.h"
+#include "WindowsText.h"
 
 #include <stdexcept>
 
@@ -7,22 +8,6 @@ namespace {
 thread_local BoxWatcher* t_watcher = nullptr;
 
 constexpr int kMessageBoxTextId = 0xFFFF;
-
-std::wstring WindowText(HWND window)
-{
-    if (!window)
-        return {};
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassName(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 // The icon of a message box is a static icon control holding one of the
 // shared system icons.
@@ -68,11 +53,13 @@ BoxWatcher::BoxWatcher(Handler handler) : m_handler(std::move(handler))
     if (!m_hook)
         throw std::runtime_error("SetWindowsHookEx failed");
     t_watcher = this;
+    m_sweep = SetTimer(nullptr, 0, 50, SweepProc);
 }
 
 BoxWatcher::~BoxWatcher()
 {
     t_watcher = nullptr;
+    KillTimer(nullptr, m_sweep);
     UnhookWindowsHookEx(m_hook);
 }
 
@@ -83,10 +70,25 @@ LRESULT CALLBACK BoxWatcher::CbtProc(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+void CALLBACK BoxWatcher::SweepProc(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (t_watcher)
+        EnumThreadWindows(GetCurrentThreadId(), OfferWindow, 0);
+}
+
+BOOL CALLBACK BoxWatcher::OfferWindow(HWND window, LPARAM)
+{
+    if (t_watcher && IsWindowVisible(window))
+        t_watcher->OnActivate(window);
+    return TRUE;
+}
+
 void BoxWatcher::OnActivate(HWND window)
 {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return;
     // A dialog becomes active again when a box above it closes.
-    if (ClassName(window) != L"#32770" || !m_seen.insert(window).second)
+    if (WindowClass(window) != L"#32770" || !m_seen.insert(window).second)
         return;
     if (m_handler && m_handler(window)) {
         ++m_handled;
@@ -94,6 +96,14 @@ void BoxWatcher::OnActivate(HWND window)
     }
     m_boxes.push_back({WindowText(window), WindowText(GetDlgItem(window, kMessageBoxTextId)), IconStyle(window)});
     PressDefaultButton(window);
+}
+
+std::string Describe(const std::vector<ShownBox>& boxes)
+{
+    std::wstring text;
+    for (const ShownBox& box : boxes)
+        text += L"[" + box.title + L": " + box.text + L"] ";
+    return ToUtf8(text);
 }
 
 void PressButton(HWND dialog, int id)

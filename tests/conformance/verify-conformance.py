@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""Checks every text that conformance_signing wrote with one verifier, and
+that a tampered copy of each fails.
+
+  verify-conformance.py <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
+
+Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
+(Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
+library). Files are named <document>.<certificate>.<kind>.xml; the last
+Signature of each file is the one checked."""
+import base64
+import concurrent.futures
+import hashlib
+import os
+import re
+import subprocess
+import sys
+
+from known_failures import KINDS, REDUCED, expected_failure
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CERTIFICATES = ("rsa1024", "rsa2048", "rsa4096")
+DSIG = "http://www.w3.org/2000/09/xmldsig#"
+SIGNATURE_START = '<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"'
+
+# Key sources that each verifier reads: keyvalue and x509 from the signature's
+# KeyInfo, certificate from the test certificate's file.
+SOURCES = {
+    "xmlsec1": ("keyvalue", "x509", "certificate"),
+    "santuario": ("keyvalue", "x509", "certificate"),
+    "mono": ("keyvalue", "x509", "certificate"),
+    "xml-crypto": ("x509", "certificate"),
+    "c14n": ("digest", "signature-value"),
+}
+
+
+def sources_for(verifier, kind, tampered):
+    sources = SOURCES[verifier]
+    if verifier == "c14n":
+        # A tampered copy keeps its SignedInfo: only the digest can tell.
+        return ("digest",) if tampered else sources
+    if kind == "without-keyinfo-in-document":
+        return ("certificate",)
+    return sources
+
+
+def tamper(text):
+    """Content that the digest covers: an element in front of the signature."""
+    at = text.find(SIGNATURE_START)
+    return None if at < 0 else text[:at] + "<tampered/>" + text[at:]
+
+
+def run_lines(command, jobs, processes=4, **kwargs):
+    """Runs a verifier program over job lines, the jobs shared out among a few
+    processes; returns {id: (passed, why)}."""
+    def run(share):
+        text = "".join("\t".join(job) + "\n" for job in share)
+        done = subprocess.run(command, input=text, capture_output=True, text=True, **kwargs)
+        if done.returncode != 0:
+            sys.stderr.write(done.stderr[-4000:])
+        return done.stdout.splitlines()
+
+    # Largest files first, so that no process is left with all of them.
+    jobs = sorted(jobs, key=lambda job: -os.path.getsize(job[1]))
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(processes) as pool:
+        for lines in pool.map(run, [jobs[i::processes] for i in range(processes)]):
+            for line in lines:
+                parts = line.split("\t", 2)
+                if len(parts) == 3:
+                    results[parts[0]] = (parts[1] == "pass", parts[2])
+    return results
+
+
+def xmlsec1(jobs, certs, work):
+    last = f"(//*[local-name()='Signature' and namespace-uri()='{DSIG}'])[last()]"
+
+    def one(job):
+        job_id, file, source, certificate = job
+        options = {
+            "keyvalue": [],
+            "x509": ["--enabled-key-data", "x509", "--trusted-pem", certificate + ".cert.pem"],
+            "certificate": ["--pubkey-pem", certificate + ".pub.pem"],
+        }[source]
+        if source == "keyvalue":
+            # xmlsec1 finds no key when key data are restricted to KeyValue:
+            # without X509Data, KeyValue is all that is left.
+            with open(file, encoding="utf-8") as f:
+                stripped = re.sub(r"<X509Data>.*?</X509Data>", "", f.read(), flags=re.S)
+            file = os.path.join(work, job_id + ".keyvalue.xml")
+            with open(file, "w", encoding="utf-8", newline="") as f:
+                f.write(stripped)
+        done = subprocess.run(["xmlsec1", "--verify", "--node-xpath", last, *options, file],
+                              capture_output=True, text=True)
+        why = " ".join(done.stderr.strip().splitlines()[-2:])
+        return job_id, (done.returncode == 0, why)
+
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        return dict(pool.map(one, jobs))
+
+
+def santuario(jobs, certs, work):
+    classes = os.path.join(work, "classes")
+    subprocess.run(["javac", "-nowarn", "-d", classes, "-cp", "/usr/share/java/xmlsec.jar",
+                    os.path.join(HERE, "java", "Verify.java")], check=True)
+    classpath = ":".join([classes] + [f"/usr/share/java/{jar}.jar" for jar in
+                                      ("xmlsec", "commons-codec", "slf4j-api", "slf4j-nop")])
+    return run_lines(["java", "-cp", classpath, "Verify"],
+                     [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs])
+
+
+def mono(jobs, certs, work):
+    program = os.path.join(work, "Verify.exe")
+    subprocess.run(["mcs", "-nologo", "-out:" + program, "-r:System.Security.dll", "-r:System.Xml.dll",
+                    os.path.join(HERE, "mono", "Verify.cs")], check=True)
+    return run_lines(["mono", program], [(i, f, s, c + ".cert.der") for i, f, s, c in jobs])
+
+
+def xml_crypto(jobs, certs, work):
+    modules = subprocess.run(["bash", os.path.join(HERE, "node", "install-modules.sh")],
+                             check=True, capture_output=True, text=True).stdout.strip()
+    return run_lines(["node", os.path.join(HERE, "node", "verify.js")],
+                     [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs],
+                     env=dict(os.environ, NODE_PATH=modules))
+
+
+def c14n(jobs, certs, work):
+    """Canonical XML 1.0 by libxml2, the signature value by openssl."""
+    import libxml2
+
+    options = libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_DTDATTR | libxml2.XML_PARSE_NONET
+    libxml2.registerErrorHandler(lambda ctx, msg: None, None)
+
+    def last_signature(doc):
+        ctx = doc.xpathNewContext()
+        ctx.xpathRegisterNs("ds", DSIG)
+        found = ctx.xpathEval("(//ds:Signature)[last()]")
+        return ctx, found[0] if found else None
+
+    def text_of(ctx, path):
+        found = ctx.xpathEval(path)
+        return "".join(found[0].content.split()) if found else ""
+
+    originals = {}
+
+    def original(document):
+        if document not in originals:
+            doc = libxml2.readFile(ORIGINALS[document], None, options)
+            originals[document] = doc.c14nMemory(None, 0, None, 0).encode("utf-8")
+            doc.freeDoc()
+        return originals[document]
+
+    results = {}
+    for job_id, file, source, certificate in jobs:
+        document = os.path.basename(file).split(".")[0]
+        try:
+            doc = libxml2.readFile(file, None, options)
+        except libxml2.treeError:
+            results[job_id] = (False, "not well-formed")
+            continue
+        ctx, signature = last_signature(doc)
+        if source == "digest":
+            digest = text_of(ctx, "(//ds:Signature)[last()]/ds:SignedInfo/ds:Reference/ds:DigestValue")
+            signature.unlinkNode()
+            covered = doc.c14nMemory(None, 0, None, 0).encode("utf-8")
+            signature.freeNode()
+            expected = original(document)
+            if base64.b64encode(hashlib.sha1(expected).digest()).decode() != digest:
+                results[job_id] = (False, "DigestValue is not the digest of the original's canonical form")
+            elif covered != expected:
+                results[job_id] = (False, "the text's canonical form without its signature differs from the original's")
+            else:
+                results[job_id] = (True, "")
+        else:
+            value = base64.b64decode(text_of(ctx, "(//ds:Signature)[last()]/ds:SignatureValue"))
+            signed_info = "(//ds:Signature)[last()]/ds:SignedInfo/descendant-or-self::"
+            nodes = ctx.xpathEval(f"{signed_info}node() | {signed_info}*/@* | {signed_info}*/namespace::*")
+            signed_info = doc.c14nMemory(nodes, 0, None, 0).encode("utf-8")
+            stem = os.path.join(work, job_id)
+            with open(stem + ".signed-info", "wb") as f:
+                f.write(signed_info)
+            with open(stem + ".signature-value", "wb") as f:
+                f.write(value)
+            done = subprocess.run(["openssl", "dgst", "-sha1", "-verify", certificate + ".pub.pem",
+                                   "-signature", stem + ".signature-value", stem + ".signed-info"],
+                                  capture_output=True, text=True)
+            results[job_id] = (done.returncode == 0, done.stdout.strip() + done.stderr.strip()[:200])
+        ctx.xpathFreeContext()
+        doc.freeDoc()
+    return results
+
+
+VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n}
+ORIGINALS = {}
+
+
+def main():
+    verifier, signed_dir, certs, work = sys.argv[1:5]
+    for directory in sys.argv[5:]:
+        for name in os.listdir(directory):
+            if name.endswith(".xml"):
+                ORIGINALS[name[:-4]] = os.path.join(directory, name)
+    work = os.path.join(work, verifier)
+    os.makedirs(work, exist_ok=True)
+
+    failures = []
+    jobs = {}
+    for document in sorted(ORIGINALS):
+        for certificate in CERTIFICATES:
+            for kind in KINDS:
+                name = f"{document}.{certificate}.{kind}"
+                file = os.path.join(signed_dir, name + ".xml")
+                if not os.path.exists(file):
+                    failures.append(f"{name}: not written")
+                    continue
+                with open(file, encoding="utf-8") as f:
+                    tampered = tamper(f.read())
+                if tampered is None:
+                    failures.append(f"{name}: no signature to tamper with")
+                    continue
+                tampered_file = os.path.join(work, name + ".tampered.xml")
+                with open(tampered_file, "w", encoding="utf-8", newline="") as f:
+                    f.write(tampered)
+                only = REDUCED.get((verifier, document), ((None,) * 3, ""))[0]
+                for copy, path in ((False, file), (True, tampered_file)):
+                    for source in sources_for(verifier, kind, copy):
+                        if only[0] and only != (certificate, kind, source):
+                            continue
+                        job_id = f"{name}.{source}" + (".tampered" if copy else "")
+                        jobs[job_id] = (job_id, path, source, os.path.join(certs, certificate)), document, kind, copy
+
+    results = VERIFIERS[verifier]([job for job, *_ in jobs.values()], certs, work)
+    passed = expected = 0
+    seen_known = {}
+    for job_id, (job, document, kind, copy) in sorted(jobs.items()):
+        ok, why = results.get(job_id, (False, "no answer from the verifier"))
+        known = expected_failure(verifier, document, kind, job[2])
+        if copy:
+            good = not ok
+            if not good:
+                failures.append(f"{job_id}: a tampered copy verifies")
+        elif known:
+            good = not ok
+            if ok:
+                failures.append(f"{job_id}: verifies now; take it off the expected failures ({known})")
+            else:
+                expected += 1
+                seen_known[(document, kind, known)] = seen_known.get((document, kind, known), 0) + 1
+        else:
+            good = ok
+            if not ok:
+                failures.append(f"{job_id}: does not verify: {why}")
+        passed += good
+
+    for (who, document), (only, why) in REDUCED.items():
+        if who == verifier:
+            print(f"checked in one text only: {document}.{'.'.join(only)}: {why}")
+    for (document, kind, why), count in sorted(seen_known.items()):
+        print(f"expected failure: {document}.{kind} ({count} checks): {why}")
+    for failure in failures:
+        print("FAILED:", failure)
+    print(f"{verifier}: {len(jobs)} checks, {expected} of them expected failures of the verifier")
+    print(f"{passed} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

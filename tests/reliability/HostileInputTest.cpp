@@ -1,0 +1,303 @@
+// Texts that a page may hand to Sign, however broken or hostile: each call
+// ends with TRUE and a well-formed signed document, or with FALSE, one error
+// box and the earlier results in place. Nothing outside the text is read.
+#include "ControlModule.h"
+#include "DocumentLimits.h"
+#include "LocalListener.h"
+#include "OutputDirectory.h"
+#include "SignOutcome.h"
+#include "TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kParseError[] = L"Error parsing XML document!";
+constexpr wchar_t kSecret[] = L"LEAKED-SECRET-CONTENT";
+
+// Refused: FALSE with one error box of whatever text.
+enum class Expect { Signs, ParseError, Refused };
+
+std::wstring Repeated(const std::wstring& part, size_t count)
+{
+    std::wstring text;
+    text.reserve(part.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+std::wstring Nested(size_t depth)
+{
+    return Repeated(L"<a>", depth) + L"x" + Repeated(L"</a>", depth);
+}
+
+std::wstring BillionLaughs()
+{
+    std::wstring xml = L"<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i <= 9; ++i)
+        xml += L"<!ENTITY lol" + std::to_wstring(i) + L" \"" + Repeated(L"&lol" + std::to_wstring(i - 1) + L";", 10) +
+               L"\">";
+    return xml + L"]><lolz>&lol9;</lolz>";
+}
+
+// One 100 KB entity referenced 10,000 times: a 1 MB text that expands to 1 GB.
+std::wstring QuadraticBlowup()
+{
+    return L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r>" + Repeated(L"&big;", 10000) +
+           L"</r>";
+}
+
+// Each entity's value is an element holding a reference to the next: two
+// levels of the document's tree per entity, from a small text.
+std::wstring EntityChain(size_t entities)
+{
+    std::wstring xml = L"<!DOCTYPE r [";
+    for (size_t i = 0; i < entities; ++i)
+        xml += L"<!ENTITY e" + std::to_wstring(i) + L" \"<a>&e" + std::to_wstring(i + 1) + L";</a>\">";
+    return xml + L"<!ENTITY e" + std::to_wstring(entities) + L" \"x\">]><r>&e0;</r>";
+}
+
+std::wstring ManyAttributes(size_t count)
+{
+    std::wstring xml = L"<r";
+    for (size_t i = 0; i < count; ++i)
+        xml += L" a" + std::to_wstring(i) + L"=\"v\"";
+    return xml + L"/>";
+}
+
+std::wstring BinaryGarbage()
+{
+    std::mt19937 random(20261222);
+    std::wstring text;
+    for (int i = 0; i < 4096; ++i)
+        text += static_cast<wchar_t>(1 + random() % 0xFFFF);
+    return text;
+}
+
+// Files that a document may try to read: their content must never show.
+struct LocalFiles {
+    LocalFiles()
+    {
+        wchar_t directory[MAX_PATH];
+        GetTempPathW(MAX_PATH, directory);
+        entity = std::wstring(directory) + L"quillforge-reliability-entity.txt";
+        dtd = std::wstring(directory) + L"quillforge-reliability.dtd";
+        missing = std::wstring(directory) + L"quillforge-reliability-missing.dtd";
+        Write(entity, "LEAKED-SECRET-CONTENT");
+        Write(dtd, "<!ENTITY leak \"LEAKED-SECRET-CONTENT\">");
+        DeleteFileW(missing.c_str());
+    }
+    ~LocalFiles()
+    {
+        DeleteFileW(entity.c_str());
+        DeleteFileW(dtd.c_str());
+    }
+    // The file whose content would show in the document: the entity's own, or a DTD's.
+    const std::wstring& Named(const char* form) const { return std::string(form) == "external entity" ? entity : dtd; }
+    static void Write(const std::wstring& path, const char* content)
+    {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, content, static_cast<DWORD>(strlen(content)), &written, nullptr);
+        CloseHandle(file);
+    }
+
+    std::wstring entity, dtd, missing;
+};
+
+std::wstring FileUrl(std::wstring path)
+{
+    for (wchar_t& c : path)
+        if (c == L'\\')
+            c = L'/';
+    return L"file:///" + path;
+}
+
+std::wstring FileStem(const char* name)
+{
+    std::wstring stem;
+    for (const char* c = name; *c; ++c)
+        if (isalnum(static_cast<unsigned char>(*c)))
+            stem += static_cast<wchar_t>(*c);
+        else if (*c == ' ' && !stem.empty() && stem.back() != L'-')
+            stem += L'-';
+    return stem;
+}
+
+// Read by xmlsec1 on the Linux side: <case>.<certificate>.signed.xml.
+const OutputDirectory& SignedOutput()
+{
+    static const OutputDirectory directory(RELIABILITY_SIGNED_OUTPUT_DIR);
+    return directory;
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_module.Loaded());
+        m_control = m_module.CreateControl();
+        ASSERT_TRUE(m_control);
+        InstallTestCertificates();
+        ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
+        ASSERT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
+        m_first = ResultsOf(m_control.get());
+        ASSERT_TRUE(m_listener.Listening());
+    }
+
+    // Every case starts from the same earlier results.
+    SignOutcome SignAfterFirst(const std::wstring& xml)
+    {
+        EXPECT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
+        return WatchedSign(m_control.get(), xml);
+    }
+
+    OleSession m_ole;
+    ControlModule m_module;
+    ComPtr<IDispatch> m_control;
+    SignResults m_first;
+    LocalListener m_listener;
+    LocalFiles m_files;
+};
+
+struct HostileCase {
+    const char* name;
+    std::wstring xml;
+    Expect expect;
+    bool verifyOutside = false;  // small enough for xmlsec1 on the Linux side
+};
+
+TEST_F(HostileInput, EveryTextEndsAsPromised)
+{
+    const std::wstring pe = L"<!DOCTYPE r [<!ENTITY % p SYSTEM \"";
+    const HostileCase cases[] = {
+        {"truncated", L"<r><a>text</a", Expect::ParseError},
+        {"truncated in a tag", L"<r><a b=\"", Expect::ParseError},
+        {"unbalanced", L"<r><a></r></a>", Expect::ParseError},
+        {"end tag only", L"</r>", Expect::ParseError},
+        {"name starting with a digit", L"<1r/>", Expect::ParseError},
+        {"name with a bad character", L"<r><a!b/></r>", Expect::ParseError},
+        {"duplicate attribute", L"<r a=\"1\" a=\"2\"/>", Expect::ParseError},
+        {"character reference to NUL", L"<r>&#0;</r>", Expect::ParseError},
+        {"character reference to a surrogate", L"<r>&#xD800;</r>", Expect::ParseError},
+        {"character reference past Unicode", L"<r>&#x110000;</r>", Expect::ParseError},
+        {"character reference not a number", L"<r>&#xZZ;</r>", Expect::ParseError},
+        {"control character", L"<r>\x0001</r>", Expect::ParseError},
+        {"lone high surrogate", L"<r>a\xD800</r>", Expect::ParseError},
+        {"lone low surrogate", L"<r>\xDC00x</r>", Expect::ParseError},
+        {"reversed surrogates", L"<r>\xDC00\xD800</r>", Expect::ParseError},
+        {"lone surrogate in a name", L"<r\xD800/>", Expect::ParseError},
+        {"noncharacter FFFF", L"<r>\xFFFF</r>", Expect::ParseError},
+        {"binary garbage", BinaryGarbage(), Expect::ParseError},
+        {"garbage after the root", L"<r/>garbage", Expect::ParseError},
+        {"paired surrogates", L"<r a=\"\xD83D\xDE00\">\xD83D\xDE00</r>", Expect::Signs, true},
+        {"empty", L"", Expect::ParseError},
+        {"billion laughs", BillionLaughs(), Expect::ParseError},
+        {"quadratic blowup", QuadraticBlowup(), Expect::ParseError},
+        // Attribute values expand with no event to count them by: the parser
+        // runs out of memory and the error guard shows its box.
+        {"quadratic blowup in an attribute",
+         L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r a=\"" + Repeated(L"&big;", 10000) +
+             L"\"/>",
+         Expect::Refused},
+        {"internal entities within bounds",
+         L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r a=\"&t;\">" + Repeated(L"<p>&t;</p>", 100) + L"</r>",
+         Expect::Signs, true},
+        {"external entity by URL", L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + m_listener.Url(L"entity") + L"\">]><r>&x;</r>",
+         Expect::ParseError},
+        {"external parameter entity by URL", pe + m_listener.Url(L"pe") + L"\"> %p;]><r>&leak;</r>",
+         Expect::ParseError},
+        {"external DTD subset by URL", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r>&leak;</r>",
+         Expect::Signs, true},
+        {"external DTD subset by URL, unused", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r/>",
+         Expect::Signs, true},
+        {"public identifier and URL", L"<!DOCTYPE r PUBLIC \"-//Q//X//EN\" \"" + m_listener.Url(L"p") + L"\"><r/>",
+         Expect::Signs, true},
+        {"100,000 levels of nesting", Nested(100000), Expect::ParseError},
+        {"5,000 entities each referencing the next", EntityChain(5000), Expect::ParseError},
+        {"nesting at the limit", Nested(kMaximumNestingDepth), Expect::Signs},
+        {"nesting one past the limit", Nested(kMaximumNestingDepth + 1), Expect::ParseError},
+        {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>", Expect::Signs},
+        {"100,000 attributes", ManyAttributes(100000), Expect::Signs},
+        {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", Expect::Signs},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SignOutcome outcome = SignAfterFirst(c.xml);
+        EXPECT_TRUE(KeptPromise(outcome, m_first));
+        if (c.expect == Expect::ParseError)
+            EXPECT_TRUE(RefusedWith(outcome, m_first, kParseError));
+        else
+            EXPECT_EQ(outcome.result, c.expect == Expect::Signs);
+        EXPECT_EQ(m_listener.ConnectionsSoFar(), 0);
+        EXPECT_EQ(outcome.after.signedXml.find(kSecret), std::wstring::npos);
+        if (c.verifyOutside && outcome.result)
+            SignedOutput().Write(FileStem(c.name) + L".rsa2048.signed.xml", outcome.after.signedXml);
+    }
+}
+
+// The control takes the string up to its first NUL, as hosts read it.
+TEST_F(HostileInput, TextEndsAtItsFirstNul)
+{
+    const SignOutcome alone = SignAfterFirst(L"<a/>");
+    ASSERT_TRUE(KeptPromise(alone, m_first));
+    ASSERT_TRUE(alone.result);
+    const SignOutcome withTail = SignAfterFirst(std::wstring(L"<a/>\0garbage", 12));
+    ASSERT_TRUE(KeptPromise(withTail, m_first));
+    EXPECT_TRUE(withTail.result);
+    EXPECT_EQ(withTail.after, alone.after);
+    SignedOutput().Write(L"embedded-nul.rsa2048.signed.xml", withTail.after.signedXml);
+}
+
+TEST_F(HostileInput, NullStringIsAnEmptyText)
+{
+    EXPECT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
+    const SignOutcome outcome = WatchedSign(m_control.get(), *StringValue(nullptr).get());
+    EXPECT_TRUE(RefusedWith(outcome, m_first, kParseError));
+}
+
+// Whether a named file exists must make no difference, and no content of one may show.
+TEST_F(HostileInput, LocalFilesAreNeverRead)
+{
+    const struct {
+        const char* name;
+        std::wstring (*document)(const std::wstring& path);
+    } forms[] = {
+        {"external entity",
+         [](const std::wstring& path) { return L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + path + L"\">]><r>&x;</r>"; }},
+        {"external parameter entity",
+         [](const std::wstring& path) {
+             return L"<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + path + L"\"> %p;]><r>&leak;</r>";
+         }},
+        {"external DTD subset",
+         [](const std::wstring& path) { return L"<!DOCTYPE r SYSTEM \"" + path + L"\"><r>&leak;</r>"; }},
+        {"external DTD subset, entity in an attribute",
+         [](const std::wstring& path) { return L"<!DOCTYPE r SYSTEM \"" + path + L"\"><r a=\"&leak;\"/>"; }},
+    };
+    for (const auto& form : forms) {
+        for (bool asUrl : {false, true}) {
+            SCOPED_TRACE(std::string(form.name) + (asUrl ? " as file URL" : " as path"));
+            const std::wstring existing = form.document(asUrl ? FileUrl(m_files.Named(form.name)) : m_files.Named(form.name));
+            const std::wstring missing = form.document(asUrl ? FileUrl(m_files.missing) : m_files.missing);
+            const SignOutcome read = SignAfterFirst(existing);
+            const SignOutcome notThere = SignAfterFirst(missing);
+            EXPECT_TRUE(KeptPromise(read, m_first));
+            EXPECT_TRUE(KeptPromise(notThere, m_first));
+            EXPECT_EQ(read.result, notThere.result);
+            ASSERT_EQ(read.boxes.size(), notThere.boxes.size());
+            for (size_t i = 0; i < read.boxes.size(); ++i)
+                EXPECT_EQ(read.boxes[i].text, notThere.boxes[i].text);
+            EXPECT_EQ(read.after.signedXml.find(kSecret), std::wstring::npos);
+        }
+    }
+}
+
+}  // namespace

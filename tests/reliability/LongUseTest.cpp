@@ -1,0 +1,112 @@
+// Many calls in one process, as a page left open all day makes them: memory
+// and handles level off after a warm-up. The bounds catch a leak per call
+// (a few hundred bytes or one handle per call adds up past them), not noise.
+//
+// Disabled until two leaks are mended: every Sign keeps about 60 KB (the
+// signer alone shows it, without COM), and under Wine every acquisition of a
+// named key container keeps one handle (CryptAcquireContext and
+// CryptReleaseContext alone show it). Run them with
+//   --gtest_also_run_disabled_tests --gtest_filter='LongUse.*'
+// they print their figures as they go.
+#include "ControlModule.h"
+#include "ControlSigning.h"
+#include "ProcessFigures.h"
+#include "SignOutcome.h"
+#include "TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr SIZE_T kPrivateBytesGrowth = 3 * 1024 * 1024;
+constexpr DWORD kHandleGrowth = 16;
+
+// A 1 KB document.
+std::wstring SmallDocument()
+{
+    std::wstring xml = L"<order xmlns=\"urn:quillforge:test\" id=\"17\">";
+    while (xml.size() < 1000)
+        xml += L"<line item=\"" + std::to_wstring(xml.size()) + L"\">text &amp; more</line>";
+    return xml + L"</order>";
+}
+
+// Runs `step` `count` times; measures after `warmUp` steps and at the end,
+// printing figures every `every` steps.
+void ExpectLevelOff(const char* what, int count, int warmUp, int every, const std::function<void(int)>& step)
+{
+    ProcessFigures start;
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (i + 1 == warmUp)
+            start = CurrentFigures();
+        if ((i + 1) % every == 0)
+            PrintFigures(what, i + 1, CurrentFigures());
+    }
+    const ProcessFigures end = CurrentFigures();
+    EXPECT_LE(end.privateBytes, start.privateBytes + kPrivateBytesGrowth)
+        << what << ": from " << start.privateBytes << " to " << end.privateBytes << " bytes";
+    EXPECT_LE(end.handles, start.handles + kHandleGrowth)
+        << what << ": from " << start.handles << " to " << end.handles << " handles";
+}
+
+class LongUse : public ::testing::Test {
+protected:
+    void SetUp() override { InstallTestCertificates(); }
+    OleSession m_ole;
+};
+
+TEST_F(LongUse, DISABLED_TenThousandSignCalls)
+{
+    ControlModule module;
+    ASSERT_TRUE(module.Loaded());
+    const ComPtr<IDispatch> control = module.CreateControl();
+    ASSERT_TRUE(SelectCertificate(control.get(), Rsa1024Certificate()));
+    const std::wstring xml = SmallDocument();
+    ASSERT_TRUE(SignText(control.get(), xml.c_str()));
+    const SignResults first = ResultsOf(control.get());
+    ASSERT_TRUE(IsWellFormed(first.signedXml));
+    ExpectLevelOff("sign", 10000, 1000, 1000, [&](int) {
+        ASSERT_TRUE(SignText(control.get(), xml.c_str()));
+    });
+    // The same document and key give the same signature every time.
+    EXPECT_EQ(ResultsOf(control.get()), first);
+}
+
+TEST_F(LongUse, DISABLED_ThousandSelectAndSignCycles)
+{
+    ControlModule module;
+    ASSERT_TRUE(module.Loaded());
+    const ComPtr<IDispatch> control = module.CreateControl();
+    const std::wstring xml = SmallDocument();
+    const TestCertificate* certificates[] = {&Rsa1024Certificate(), &Rsa2048Certificate()};
+    ExpectLevelOff("select and sign", 1000, 100, 100, [&](int i) {
+        ASSERT_TRUE(SelectCertificate(control.get(), *certificates[i % 2]));
+        ASSERT_TRUE(SignText(control.get(), xml.c_str()));
+    });
+}
+
+// Each cycle loads the module, makes and signs with a control, releases it
+// and frees the module, as a browser does on leaving and reopening a page.
+TEST_F(LongUse, DISABLED_TwoHundredLoadAndUnloadCycles)
+{
+    const std::wstring xml = SmallDocument();
+    ExpectLevelOff("load and unload", 200, 20, 20, [&](int) {
+        ControlModule module;
+        ASSERT_TRUE(module.Loaded());
+        {
+            const ComPtr<IDispatch> control = module.CreateControl();
+            ASSERT_TRUE(control);
+            ASSERT_TRUE(SelectCertificate(control.get(), Rsa1024Certificate()));
+            ASSERT_TRUE(SignText(control.get(), xml.c_str()));
+        }
+        ASSERT_EQ(module.CanUnloadNow(), S_OK);
+    });
+    EXPECT_EQ(GetModuleHandleW(L"QuillforgePennaLiteAX.dll"), nullptr);
+}
+
+}  // namespace

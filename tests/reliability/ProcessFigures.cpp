@@ -1,0 +1,56 @@
+#include "ProcessFigures.h"
+
+#include <psapi.h>
+
+namespace {
+
+// Committed private memory, summed over the address space.
+SIZE_T CommittedPrivateBytes()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        if (static_cast<const char*>(region.BaseAddress) + region.RegionSize < address)
+            break;
+    }
+    return total;
+}
+
+// Open handles, found by asking about every handle value in use.
+DWORD OpenHandles()
+{
+    DWORD count = 0;
+    DWORD flags = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4)
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+ProcessFigures CurrentFigures()
+{
+    ProcessFigures figures;
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof(counters)))
+        figures.privateUsage = counters.PrivateUsage;
+    GetProcessHandleCount(GetCurrentProcess(), &figures.handleCount);
+    figures.privateBytes = CommittedPrivateBytes();
+    figures.handles = OpenHandles();
+    return figures;
+}
+
+void PrintFigures(const char* what, int step, const ProcessFigures& figures)
+{
+    std::printf("%s %d: private %lu KB (PrivateUsage %lu KB), handles %lu (GetProcessHandleCount %lu)\n", what, step,
+                static_cast<unsigned long>(figures.privateBytes / 1024),
+                static_cast<unsigned long>(figures.privateUsage / 1024), static_cast<unsigned long>(figures.handles),
+                static_cast<unsigned long>(figures.handleCount));
+    std::fflush(stdout);
+}

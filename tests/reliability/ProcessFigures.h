@@ -1,0 +1,19 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdio>
+
+// What the process holds. Wine leaves GetProcessMemoryInfo's PrivateUsage
+// and GetProcessHandleCount at zero, so the bounds use figures counted here:
+// committed private memory from VirtualQuery and the handle values that
+// GetHandleInformation knows. The system's own figures are printed beside them.
+struct ProcessFigures {
+    SIZE_T privateBytes = 0;
+    DWORD handles = 0;
+    SIZE_T privateUsage = 0;
+    DWORD handleCount = 0;
+};
+
+ProcessFigures CurrentFigures();
+// Prints one line of figures for the record.
+void PrintFigures(const char* what, int step, const ProcessFigures& figures);
