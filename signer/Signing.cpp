@@ -3,6 +3,7 @@
 #include "Base64Text.h"
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
+#include "SignatureOwner.h"
 #include "XercesOwners.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -122,7 +123,8 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     DOMElement* root = document->getDocumentElement();
     RemoveInstructionsOutsideRoot(document);
 
-    DSIGSignature* signature = provider.newSignature();
+    const UniqueSignature ownedSignature(provider.newSignature(), ReleaseSignature{&provider});
+    DSIGSignature* signature = ownedSignature.get();
     signature->setPrettyPrint(false);
     signature->setDSIGNSPrefix(XMLUni::fgZeroLenString);
     DOMElement* signatureElement = signature->createBlankSignature(
