@@ -66,6 +66,8 @@ HRESULT Convert(const VARIANT& source, VARTYPE type, VARIANT& converted) noexcep
     if (IsMissing(source))
         return DISP_E_PARAMNOTOPTIONAL;
     const HRESULT hr = VariantChangeType(&converted, const_cast<VARIANT*>(&source), 0, type);
+    if (hr == E_OUTOFMEMORY)
+        return hr;
     return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
 }
 

@@ -18,10 +18,13 @@ namespace {
 // argument already fails; at 160 MB the libraries did not fail within
 // minutes: signing time grows with the square of the text.)
 constexpr UINT kCharacters = 120u * 1024 * 1024;
+// 300 MB: the dispatch layer cannot copy it.
+constexpr UINT kUncopyableCharacters = 150u * 1024 * 1024;
 
 // Built in place, so that the test itself holds only one copy.
-UniqueVariant HugeDocument()
+UniqueVariant HugeDocument(UINT characters = kCharacters)
 {
+    const UINT kCharacters = characters;
     UniqueVariant value;
     BSTR text = SysAllocStringLen(nullptr, kCharacters);
     if (!text)
@@ -62,6 +65,19 @@ TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
     const SignOutcome after = WatchedSign(control.get(), std::wstring(L"<doc>after</doc>"));
     EXPECT_TRUE(KeptPromise(after, before));
     EXPECT_TRUE(after.result);
+}
+
+// An argument that cannot even be copied never reaches Sign: the host hears
+// of the lack of memory, not of a wrong type.
+TEST(LowMemory, UncopyableArgumentIsOutOfMemory)
+{
+    OleSession ole;
+    ControlModule module;
+    ASSERT_TRUE(module.Loaded());
+    const ComPtr<IDispatch> control = module.CreateControl();
+    const UniqueVariant huge = HugeDocument(kUncopyableCharacters);
+    ASSERT_EQ(V_VT(huge.get()), VT_BSTR) << "the test could not allocate its input";
+    EXPECT_EQ(CallMethod(control.get(), L"Sign", {huge.get()}).hr, E_OUTOFMEMORY);
 }
 
 }  // namespace
