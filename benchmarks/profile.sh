@@ -12,13 +12,9 @@ frame_pointers="-O2 -fno-omit-frame-pointer"
 build="$(QUILLFORGE_BUILD="$root/build-profile" CMAKE_BUILD_TYPE=RelWithDebInfo CXXFLAGS="$frame_pointers" \
   QUILLFORGE_DEPS_FLAGS="$frame_pointers" bash "$root/scripts/configure.sh")"
 export WINEPREFIX="$build/bench-prefix"
-source "$root/scripts/wine/env.sh"
-source "$root/scripts/wine/session.sh"
-"$root/scripts/wine/ensure-prefix.sh"
-wine "$build/bin/test_certificates_setup.exe" >/dev/null
+source "$root/scripts/wine/signing-session.sh"
 
-cert="$build/tests/fixtures/certificates/rsa2048.cert.pem"
-thumbprint="$(openssl x509 -in "$cert" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')"
+thumbprint="$(test_thumbprint rsa2048)"
 work="$build/bench"
 mkdir -p "$work"
 doc="$work/doc-$bytes.xml"

@@ -7,15 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(bash "$root/scripts/configure.sh")"
 export WINEPREFIX="$build/bench-prefix"
-source "$root/scripts/wine/env.sh"
-source "$root/scripts/wine/session.sh"
-"$root/scripts/wine/ensure-prefix.sh"
-wine "$build/bin/test_certificates_setup.exe" >/dev/null
+source "$root/scripts/wine/signing-session.sh"
 
-certs="$build/tests/fixtures/certificates"
 key="$certs/rsa2048.key.pem"
 cert="$certs/rsa2048.cert.pem"
-thumbprint="$(openssl x509 -in "$cert" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')"
+thumbprint="$(test_thumbprint rsa2048)"
 work="$build/bench"
 mkdir -p "$work"
 sizes=("$@")

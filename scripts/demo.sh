@@ -7,19 +7,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(bash "$root/scripts/configure.sh")"
 export WINEPREFIX="$build/demo-prefix"
-source "$root/scripts/wine/env.sh"
-source "$root/scripts/wine/session.sh"
-"$root/scripts/wine/ensure-prefix.sh"
 
 step() { echo "== $*" >&2; }
 
+step "installing the test certificates into \"MY\""
+source "$root/scripts/wine/signing-session.sh"
+certificate="$certs/rsa2048.cert.pem"
+thumbprint="$(test_thumbprint rsa2048)"
+
 step "registering the control (regsvr32)"
 wine regsvr32 /s "$(winepath -w "$build/bin/QuillforgePennaLiteAX.dll")"
-
-step "installing the test certificates into \"MY\""
-wine "$build/bin/test_certificates_setup.exe" >/dev/null
-certificate="$build/tests/fixtures/certificates/rsa2048.cert.pem"
-thumbprint="$(openssl x509 -in "$certificate" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')"
 
 out="$build/demo"
 mkdir -p "$out"

@@ -2,7 +2,7 @@
 // container's "About" command calls it.
 #include "BoxWatcher.h"
 #include "WindowsText.h"
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "WindowOwner.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +52,7 @@ void PressOk(HWND dialog) { PressDefaultButton(dialog); }
 void PressCloseButton(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 void SendClose(HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); }
 
-class AboutBox : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_module.Loaded());
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
-    }
-
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
-};
+class AboutBox : public ControlTest {};
 
 void ExpectAboutBox(const SeenDialog& seen)
 {

@@ -1,6 +1,6 @@
 // The control's automation members driven by name, as a web page's script does.
 #include "BoxWatcher.h"
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +8,9 @@
 
 namespace {
 
-class ControlDispatch : public ::testing::Test {
+class ControlDispatch : public ControlTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_module.Loaded()) << GetLastError();
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
-    }
-
     IDispatch* Control() const { return m_control.get(); }
-
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
 };
 
 TEST_F(ControlDispatch, NamesMapToTheirDispidsInAnyCase)

@@ -1,7 +1,7 @@
 // The control inside a container, as a web page's container embeds an
 // invisible control: site first, then state, windowless activation, drawing,
 // deactivation and close.
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "Identities.h"
 #include "TestSite.h"
 
@@ -13,23 +13,13 @@
 
 namespace {
 
-class ControlEmbedding : public ::testing::Test {
+class ControlEmbedding : public ControlTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_module.Loaded());
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
-    }
     template <class Interface>
     ComPtr<Interface> As(REFIID iid) const
     {
         return m_control.query<Interface>(iid);
     }
-
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
 };
 
 // Every pixel of a bitmap has the colour it was filled with.

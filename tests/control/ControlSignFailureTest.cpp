@@ -1,7 +1,7 @@
 // Failures inside Sign, called through IDispatch: the user sees one error box,
 // the page gets VARIANT_FALSE and the results of the last good signing stay.
 #include "BoxWatcher.h"
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "ControlSigning.h"
 #include "TestCertificates.h"
 
@@ -11,19 +11,15 @@
 
 namespace {
 
-class ControlSignFailure : public ::testing::Test {
+class ControlSignFailure : public ControlTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_module.Loaded());
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
+        ControlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallTestCertificates();
     }
-
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
 };
 
 TEST_F(ControlSignFailure, ShowsOneErrorAndKeepsTheEarlierResults)

@@ -1,7 +1,7 @@
 // The control's property page driven as a container's property frame drives
 // it: site, objects, activation on the frame's window, apply, and the way back.
 #include "BoxWatcher.h"
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "ControlSigning.h"
 #include "Identities.h"
 #include "WindowOwner.h"
@@ -61,20 +61,17 @@ UniqueWindow NewFrameWindow()
                                         600, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
-class PropertyPage : public ::testing::Test {
+class PropertyPage : public ControlTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_module.Loaded());
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
+        ControlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_page = m_module.Create<IPropertyPage>(CLSID_QuillforgePennaAXPropPage, IID_IPropertyPage);
         ASSERT_TRUE(m_page);
     }
 
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
     ComPtr<IPropertyPage> m_page;
 };
 

@@ -1,7 +1,7 @@
 // Texts that a page may hand to Sign, however broken or hostile: each call
 // ends with TRUE and a well-formed signed document, or with FALSE, one error
 // box and the earlier results in place. Nothing outside the text is read.
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "DocumentLimits.h"
 #include "LocalListener.h"
 #include "OutputDirectory.h"
@@ -139,13 +139,13 @@ const OutputDirectory& SignedOutput()
     return directory;
 }
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public ControlTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_module.Loaded());
-        m_control = m_module.CreateControl();
-        ASSERT_TRUE(m_control);
+        ControlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallTestCertificates();
         ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
         ASSERT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
@@ -160,9 +160,6 @@ protected:
         return WatchedSign(m_control.get(), xml);
     }
 
-    OleSession m_ole;
-    ControlModule m_module;
-    ComPtr<IDispatch> m_control;
     SignResults m_first;
     LocalListener m_listener;
     LocalFiles m_files;

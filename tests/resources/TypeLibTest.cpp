@@ -160,6 +160,21 @@ TEST_F(TypeLibrary, DispatchInterfacesDeriveFromImportedIDispatch)
     }
 }
 
+
+// A member's name, help string and no help context, and its name leads back to its id.
+void ExpectNamedMember(ITypeInfo* type, const wchar_t* name, MEMBERID id, const wchar_t* help)
+{
+    Documentation doc = DocumentationOf(type, id);
+    EXPECT_EQ(doc.name, name);
+    EXPECT_EQ(doc.help, help);
+    EXPECT_EQ(doc.helpContext, 0u);
+
+    LPOLESTR names = const_cast<LPOLESTR>(name);
+    MEMBERID found = MEMBERID_NIL;
+    EXPECT_EQ(type->GetIDsOfNames(&names, 1, &found), S_OK);
+    EXPECT_EQ(found, id);
+}
+
 TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
 {
     struct Case {
@@ -187,15 +202,7 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         EXPECT_EQ(var->elemdescVar.tdesc.vt, c.type);
         EXPECT_EQ(var->wVarFlags, 0) << "no read-only flag";
 
-        Documentation doc = DocumentationOf(type.Get(), c.id);
-        EXPECT_EQ(doc.name, c.name);
-        EXPECT_EQ(doc.help, c.help);
-        EXPECT_EQ(doc.helpContext, 0u);
-
-        LPOLESTR name = const_cast<LPOLESTR>(c.name);
-        MEMBERID found = MEMBERID_NIL;
-        EXPECT_EQ(type->GetIDsOfNames(&name, 1, &found), S_OK);
-        EXPECT_EQ(found, c.id);
+        ExpectNamedMember(type.Get(), c.name, c.id, c.help);
     }
 }
 
@@ -249,15 +256,7 @@ TEST_F(TypeLibrary, DispatchMethods)
             EXPECT_EQ(names[1].str(), c.parameter);
         }
 
-        Documentation doc = DocumentationOf(type.Get(), c.id);
-        EXPECT_EQ(doc.name, c.name);
-        EXPECT_EQ(doc.help, c.help);
-        EXPECT_EQ(doc.helpContext, 0u);
-
-        LPOLESTR name = const_cast<LPOLESTR>(c.name);
-        MEMBERID found = MEMBERID_NIL;
-        EXPECT_EQ(type->GetIDsOfNames(&name, 1, &found), S_OK);
-        EXPECT_EQ(found, c.id);
+        ExpectNamedMember(type.Get(), c.name, c.id, c.help);
     }
 }
 
