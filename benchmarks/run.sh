@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Signing speed and memory: the control's Sign in process under Wine against
-# xmlsec1 on the same documents with the same 2048-bit key, side by side.
+# xmlsec1, Apache Santuario and Mono's SignedXml on the same documents with the
+# same 2048-bit key, side by side.
 # Prints a table; it never fails on a slow machine.
 #   bash benchmarks/run.sh [sizes in bytes...]
 set -euo pipefail
@@ -16,6 +17,7 @@ work="$build/bench"
 mkdir -p "$work"
 sizes=("$@")
 (( ${#sizes[@]} )) || sizes=(1024 102400 1048576 10485760 16777216)
+source "$root/benchmarks/peers/peers.sh"
 
 runs_for() {  # bytes: enough runs for a stable median without taking all day
   if (( $1 <= 4096 )); then echo 100; elif (( $1 <= 1048576 )); then echo 10; else echo 3; fi
@@ -43,7 +45,12 @@ xmlsec1_peak_mb() {
 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
 
-declare -A ours peak reads xmlsec peakx
+verify() {  # signed-file who
+  xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" "$1" >/dev/null 2>&1 ||
+    echo "warning: $2 signed document $1 does not verify" >&2
+}
+
+declare -A ours peak reads xmlsec peakx others
 startup=""
 for bytes in 1024 "${sizes[@]}"; do
   doc="$work/doc-$bytes.xml"
@@ -53,24 +60,39 @@ for bytes in 1024 "${sizes[@]}"; do
   runs="$(runs_for "$bytes")"
   line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$runs" "$(winepath -w "$doc")" --output \
           "$(winepath -w "$work/doc-$bytes.signed.xml")" | tr -d '\r')"
-  xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" "$work/doc-$bytes.signed.xml" >/dev/null 2>&1 ||
-    echo "warning: the signed $bytes-byte document does not verify" >&2
+  verify "$work/doc-$bytes.signed.xml" "our"
   ours[$bytes]="$(field sign_ms "$line")"
   peak[$bytes]="$(field peak_working_set_mb "$line")"
   reads[$bytes]="$(field read_signedxml_ms "$line")"
   xmlsec[$bytes]="$(xmlsec1_ms "$tmpl" "$runs")"
   peakx[$bytes]="$(xmlsec1_peak_mb "$tmpl")"
   [[ -n $startup ]] || startup="${xmlsec[$bytes]}"
+  for who in santuario mono; do
+    [[ -z ${others[$who:$bytes]:-} ]] || continue
+    out="$work/doc-$bytes.$who.signed.xml"
+    others[$who:$bytes]="$(peer_ms "$who" "$doc" "$runs" "$out")"
+    [[ ${others[$who:$bytes]} == - ]] || verify "$out" "$who's"
+  done
 done
 
 echo
-echo "Sign in process (median) against xmlsec1 (whole process minus its 1 KB time: $startup ms), RSA-2048"
-printf '%12s %12s %12s %10s %10s %9s %12s\n' bytes "Sign ms" "xmlsec1 ms" ratio "peak MB" "peak/doc" "xmlsec1 MB"
+echo "Sign in process (median) against xmlsec1 (whole process minus its 1 KB time: $startup ms)"
+echo "and Santuario and Mono (in their processes around parse, sign and serialisation, median), RSA-2048;"
+echo "vs fastest: Sign ms over the fastest peer (xmlsec1 only where its figure is above 1 ms of start-up noise)"
+printf '%12s %12s %12s %10s %10s %9s %12s %13s %10s %10s\n' bytes "Sign ms" "xmlsec1 ms" ratio "peak MB" \
+  "peak/doc" "xmlsec1 MB" "Santuario ms" "Mono ms" "vs fastest"
 for bytes in "${sizes[@]}"; do
   actual=$(wc -c < "$work/doc-$bytes.xml")
   peer=$(awk -v a="${xmlsec[$bytes]}" -v s="$startup" 'BEGIN { d = a - s; printf "%.1f", (d > 0.1 ? d : 0.1) }')
   awk -v b="$actual" -v o="${ours[$bytes]}" -v p="$peer" -v m="${peak[$bytes]}" -v x="${peakx[$bytes]}" \
-    'BEGIN { printf "%12d %12.1f %12.1f %10.2f %10.1f %9.1f %12.1f\n", b, o, p, o / p, m, m * 1048576 / b, x }'
+      -v s="${others[santuario:$bytes]}" -v n="${others[mono:$bytes]}" '
+    function ms(v) { return v == "-" ? "-" : sprintf("%.1f", v) }
+    BEGIN {
+      fastest = s == "-" ? n : n == "-" || s + 0 < n + 0 ? s : n
+      if (p > 1.0 && (fastest == "-" || p + 0 < fastest + 0)) fastest = p
+      printf "%12d %12.1f %12.1f %10.2f %10.1f %9.1f %12.1f %13s %10s %10s\n", b, o, p, o / p, m,
+             m * 1048576 / b, x, ms(s), ms(n), fastest == "-" ? "-" : sprintf("%.2f", o / fastest)
+    }'
 done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
 if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then

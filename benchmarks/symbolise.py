@@ -63,12 +63,18 @@ def phase_of(functions):
 
 phases = collections.Counter()
 leaves = collections.Counter()
+# Time in system DLLs (allocator, memcpy, string functions) belongs to whoever
+# called them: the innermost frame of our module.
+system_callers = collections.Counter()
 with open(samples_path, encoding="utf-8", errors="replace") as samples:
     for line in samples:
         count, *frames = line.split()
         functions = [name_of(frame) for frame in frames]
         phases[phase_of(functions)] += int(count)
         leaves[functions[0]] += int(count)
+        if frames[0].rpartition("!")[0] != module:
+            caller = next((f for frame, f in zip(frames, functions) if frame.startswith(module + "!")), "?")
+            system_callers[f"{functions[0]} from {caller}"] += int(count)
 total = sum(phases.values())
 print(f"{total} samples")
 print("By phase:")
@@ -77,3 +83,6 @@ for phase, count in phases.most_common():
 print("By function (innermost frame):")
 for function, count in leaves.most_common(25):
     print(f"{100 * count / total:6.1f}%  {function}")
+print("System DLL time by calling function:")
+for caller, count in system_callers.most_common(25):
+    print(f"{100 * count / total:6.1f}%  {caller}")

@@ -103,6 +103,7 @@ bool CXmlSigner::Sign(SharedText xml)
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.length() * sizeof(XMLCh),
                              u"XmlSignerInfo", false, XMLPlatformUtils::fgMemoryManager);
     source.setEncoding(XMLUni::fgXMLChEncodingString);
+    source.setCopyBufToStream(false);
 
     parser.parse(source);
     if (parser.getErrorCount() > 0) {
