@@ -4,6 +4,7 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "SignatureOwner.h"
+#include "WideTextTarget.h"
 #include "XercesOwners.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -203,6 +204,15 @@ SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* 
     DOMConfiguration* configuration = serializer->getDomConfig();
     configuration->setParameter(XMLUni::fgDOMEntities, false);
     configuration->setParameter(XMLUni::fgDOMWRTDiscardDefaultContent, false);
-    const UniqueXmlText text(serializer->writeToString(node));
-    return SharedText(reinterpret_cast<const wchar_t*>(text.get()), XMLString::stringLen(text.get()));
+
+    std::wstring text;
+    WideTextTarget target(text);
+    const UniqueOutput output(implementation->createLSOutput(XMLPlatformUtils::fgMemoryManager));
+    output->setByteStream(&target);
+    output->setEncoding(XMLUni::fgUTF16EncodingString);
+    // A serialiser that runs out of memory throws; one that cannot write the
+    // node says so, and a partial text must not pass for the result.
+    if (!serializer->write(node, output.get()))
+        throw DOMException(DOMException::INVALID_STATE_ERR, 0, XMLPlatformUtils::fgMemoryManager);
+    return SharedText(std::move(text));
 }
