@@ -19,7 +19,7 @@ PHASES = [
     ("DSIGReference::calculateHash", "reference digest: envelope, C14N, SHA-1"),
     ("DSIGSignature::calculateSignedInfoDigest", "SignedInfo C14N and digest"),
     ("WinCAPICryptoKeyRSA::sign", "RSA"),
-    ("DOMLSSerializerImpl::writeToString", "serialisation"),
+    ("DOMLSSerializerImpl::write", "serialisation"),
     ("JoinBase64Lines", "base64 line joining"),
     ("CXmlSigner::SignDocument", "signature set-up: key, KeyInfo"),
     ("CXmlSigner::Sign", "parser set-up"),

@@ -38,10 +38,12 @@ bool IsMissing(const VARIANT& value) noexcept
     return V_VT(&value) == VT_ERROR && V_ERROR(&value) == DISP_E_PARAMNOTFOUND;
 }
 
-// The converted arguments of one call, cleared when the call is over.
+// The converted arguments of one call, cleared when the call is over. A
+// string that already is one is lent by the caller rather than copied: a
+// document can be tens of megabytes.
 class ArgumentArray {
 public:
-    explicit ArgumentArray(size_t count) : m_values(count)
+    explicit ArgumentArray(size_t count) : m_values(count), m_lent(count, false)
     {
         for (VARIANT& value : m_values)
             VariantInit(&value);
@@ -50,14 +52,31 @@ public:
     ArgumentArray& operator=(const ArgumentArray&) = delete;
     ~ArgumentArray()
     {
-        for (VARIANT& value : m_values)
-            VariantClear(&value);
+        for (size_t i = 0; i < m_values.size(); ++i)
+            if (!m_lent[i])
+                VariantClear(&m_values[i]);
     }
     VARIANT* data() noexcept { return m_values.empty() ? nullptr : m_values.data(); }
     VARIANT& operator[](size_t i) noexcept { return m_values[i]; }
+    bool Lend(size_t i, const VARIANT& source, VARTYPE type) noexcept
+    {
+        if (type != VT_BSTR)
+            return false;
+        VARIANT& value = m_values[i];
+        if (V_VT(&source) == VT_BSTR)
+            V_BSTR(&value) = V_BSTR(&source);
+        else if (V_VT(&source) == (VT_BSTR | VT_BYREF) && V_BSTRREF(&source))
+            V_BSTR(&value) = *V_BSTRREF(&source);
+        else
+            return false;
+        V_VT(&value) = VT_BSTR;
+        m_lent[i] = true;
+        return true;
+    }
 
 private:
     std::vector<VARIANT> m_values;
+    std::vector<bool> m_lent;
 };
 
 // Converts one argument into an empty destination; the caller's copy stays untouched.
@@ -136,6 +155,8 @@ HRESULT Call(const DispatchEntry& entry, void* target, const DISPPARAMS& params,
     // rgvarg holds the arguments last first.
     for (size_t i = 0; i < count; ++i) {
         const UINT position = static_cast<UINT>(count - 1 - i);
+        if (arguments->Lend(i, params.rgvarg[position], entry.parameters[i]))
+            continue;
         const HRESULT hr = Convert(params.rgvarg[position], entry.parameters[i], (*arguments)[i]);
         if (FAILED(hr)) {
             if (argumentError)

@@ -10,6 +10,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_USE
@@ -34,6 +36,9 @@ namespace {
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
 constexpr size_t kMinimumKeyTextBuffer = 1024;
+
+// Room for a Signature with an 8192-bit key and its certificate, in characters.
+constexpr size_t kSignatureLengthHint = 16 * 1024;
 
 // Reads one of the key's numbers as base64 into a buffer sized by the key.
 template <class Getter>
@@ -80,8 +85,10 @@ void RemoveInstructionsOutsideRoot(DOMDocument* document)
 
 }  // namespace
 
+// Lack of memory in the parser library comes as its own exception type, not
+// a standard one: it is passed on as std::bad_alloc, as everywhere else.
 bool CXmlSigner::Sign(SharedText xml)
-{
+try {
     XMLCh core[100];
     XMLString::transcode("Core", core, 99, XMLPlatformUtils::fgMemoryManager);
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
@@ -101,20 +108,25 @@ bool CXmlSigner::Sign(SharedText xml)
     parser.setSecurityManager(&limits);
 
     // The parser reads the caller's UTF-16 code units in place.
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.length() * sizeof(XMLCh),
+    const size_t length = xml.length();
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), length * sizeof(XMLCh),
                              u"XmlSignerInfo", false, XMLPlatformUtils::fgMemoryManager);
     source.setEncoding(XMLUni::fgXMLChEncodingString);
     source.setCopyBufToStream(false);
 
     parser.parse(source);
+    // The document holds what it needs: the text goes before the outputs are made.
+    xml = SharedText();
     if (parser.getErrorCount() > 0) {
         AfxMessageBox(L"Error parsing XML document!", MB_ICONERROR);
         return false;
     }
-    return SignDocument(implementation, parser.getDocument());
+    return SignDocument(implementation, parser.getDocument(), length);
+} catch (const OutOfMemoryException&) {
+    throw std::bad_alloc();
 }
 
-bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* document)
+bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* document, size_t sourceLength)
 {
     if (!m_pCertContext) {
         AfxMessageBox(L"You must select valid certificate before signing!", MB_ICONERROR);
@@ -183,11 +195,12 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     signature->sign();
     JoinBase64Lines(FirstChildElement(signatureElement, u"SignatureValue"));
 
-    SharedText signedXml = NodeToString(implementation, root);
-    SharedText withKeyInfo = NodeToString(implementation, signatureElement);
+    // The signed document is about as long as the text it came from.
+    SharedText signedXml = NodeToString(implementation, root, sourceLength + kSignatureLengthHint);
+    SharedText withKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
     DOMNodeList* keyInfos = signatureElement->getElementsByTagName(u"KeyInfo");
     signatureElement->removeChild(keyInfos->item(0));
-    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement);
+    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
 
     m_strSignedXml = std::move(signedXml);
     m_strSignature = std::move(withKeyInfo);
@@ -195,7 +208,7 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     return true;
 }
 
-SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* node)
+SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* node, size_t lengthHint)
 {
     const UniqueSerializer serializer(implementation->createLSSerializer(XMLPlatformUtils::fgMemoryManager));
     // The text stands on its own, without the DOCTYPE that the digest read:
@@ -206,6 +219,7 @@ SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* 
     configuration->setParameter(XMLUni::fgDOMWRTDiscardDefaultContent, false);
 
     std::wstring text;
+    text.reserve(lengthHint);
     WideTextTarget target(text);
     const UniqueOutput output(implementation->createLSOutput(XMLPlatformUtils::fgMemoryManager));
     output->setByteStream(&target);
@@ -214,5 +228,8 @@ SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* 
     // node says so, and a partial text must not pass for the result.
     if (!serializer->write(node, output.get()))
         throw DOMException(DOMException::INVALID_STATE_ERR, 0, XMLPlatformUtils::fgMemoryManager);
+    // What the text left out of the document (its DOCTYPE, say) is not kept as spare room.
+    if (text.capacity() - text.size() > text.size() / 4)
+        text.shrink_to_fit();
     return SharedText(std::move(text));
 }

@@ -37,9 +37,9 @@ public:
 
 private:
     bool SignDocument(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
-                      XERCES_CPP_NAMESPACE::DOMDocument* document);
+                      XERCES_CPP_NAMESPACE::DOMDocument* document, size_t sourceLength);
     static SharedText NodeToString(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
-                                   XERCES_CPP_NAMESPACE::DOMNode* node);
+                                   XERCES_CPP_NAMESPACE::DOMNode* node, size_t lengthHint);
     // The common start of both selections: give up what is held, take a provider, open "MY".
     bool ReleaseAndOpenStore();
 

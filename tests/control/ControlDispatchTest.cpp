@@ -185,4 +185,40 @@ TEST_F(ControlDispatch, SelectsByThumbprintSignsAndHandsOutTheThreeTexts)
     EXPECT_EQ(TextOf(*GetProperty(Control(), L"SignedXml").result.get()), signedXml);
 }
 
+// A string argument is read where the caller keeps it, and left there as it
+// was: neither freed nor changed, passed directly or by reference.
+TEST_F(ControlDispatch, StringArgumentsStayTheCallersOwn)
+{
+    InstallTestCertificates();
+    BoxWatcher boxes;
+    const std::wstring thumbprint = Rsa2048Certificate().thumbprint;
+    const UniqueVariant thumbprintValue = StringValue(thumbprint.c_str());
+    ASSERT_EQ(V_BOOL(CallMethod(Control(), L"SelectCertificateByThumbprint", {thumbprintValue.get()}).result.get()),
+              VARIANT_TRUE);
+
+    const wchar_t* document = L"<doc><item>1</item></doc>";
+    const UniqueVariant direct = StringValue(document);
+    const BSTR directText = V_BSTR(direct.get());
+    UniqueVariant referred = StringValue(document);
+    VARIANT byReference;
+    VariantInit(&byReference);
+    V_VT(&byReference) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&byReference) = &V_BSTR(referred.get());
+
+    const VARIANT* const arguments[] = {direct.get(), &byReference};
+    for (const VARIANT* argument : arguments) {
+        const DispatchCall signed_ = CallMethod(Control(), L"Sign", {argument});
+        ASSERT_EQ(signed_.hr, S_OK);
+        EXPECT_EQ(V_BOOL(signed_.result.get()), VARIANT_TRUE);
+    }
+    EXPECT_EQ(V_VT(direct.get()), VT_BSTR);
+    EXPECT_EQ(V_BSTR(direct.get()), directText);
+    // Had a call freed it, the string allocator's cache would hand that block out again.
+    const UniqueBstr probe(SysAllocStringLen(nullptr, SysStringLen(directText)));
+    EXPECT_NE(probe.get(), directText);
+    EXPECT_EQ(std::wstring(V_BSTR(direct.get()), SysStringLen(V_BSTR(direct.get()))), document);
+    EXPECT_EQ(std::wstring(V_BSTR(referred.get()), SysStringLen(V_BSTR(referred.get()))), document);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 }  // namespace

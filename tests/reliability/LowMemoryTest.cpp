@@ -12,19 +12,15 @@
 
 namespace {
 
-// 240 MB of UTF-16 text: the dispatch layer's copy, the control's own copy
-// and the parser's buffers each need as much again, past what is left of
-// 2 GB of address space. (At 300 MB the dispatch layer's copy of the
-// argument already fails; at 160 MB the libraries did not fail within
-// minutes: signing time grows with the square of the text.)
-constexpr UINT kCharacters = 120u * 1024 * 1024;
-// 300 MB: the dispatch layer cannot copy it.
-constexpr UINT kUncopyableCharacters = 150u * 1024 * 1024;
+// 500 MB of UTF-16 text. The dispatch layer lends the host's string to the
+// control, which makes its own copy and parses that in place; the parser's
+// buffer for the text and the document's copy of it do not fit beside them
+// in what is left of the address space.
+constexpr UINT kCharacters = 250u * 1024 * 1024;
 
 // Built in place, so that the test itself holds only one copy.
-UniqueVariant HugeDocument(UINT characters = kCharacters)
+UniqueVariant HugeDocument()
 {
-    const UINT kCharacters = characters;
     UniqueVariant value;
     BSTR text = SysAllocStringLen(nullptr, kCharacters);
     if (!text)
@@ -39,6 +35,9 @@ UniqueVariant HugeDocument(UINT characters = kCharacters)
     return value;
 }
 
+// Passed directly and by reference (as VBScript passes a variable), the
+// text reaches Sign, which runs out of memory: FALSE, one box, the standard
+// exception's text; the host goes on and the earlier results stay.
 TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
 {
     OleSession ole;
@@ -50,34 +49,26 @@ TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
     ASSERT_TRUE(SignText(control.get(), L"<doc>before</doc>"));
     const SignResults before = ResultsOf(control.get());
 
-    SignOutcome outcome;
-    {
-        const UniqueVariant huge = HugeDocument();
-        ASSERT_EQ(V_VT(huge.get()), VT_BSTR) << "the test could not allocate its input";
-        outcome = WatchedSign(control.get(), *huge.get());
-    }
-    EXPECT_FALSE(outcome.result);
-    EXPECT_TRUE(KeptPromise(outcome, before));
-    for (const ShownBox& box : outcome.boxes)
-        std::printf("box: %s\n", Narrow(box.text).c_str());
+    UniqueVariant huge = HugeDocument();
+    ASSERT_EQ(V_VT(huge.get()), VT_BSTR) << "the test could not allocate its input";
+    VARIANT byReference;
+    VariantInit(&byReference);
+    V_VT(&byReference) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&byReference) = &V_BSTR(huge.get());
 
-    // The host goes on: the control still signs.
+    const VARIANT* const arguments[] = {huge.get(), &byReference};
+    for (const VARIANT* argument : arguments) {
+        const SignOutcome outcome = WatchedSign(control.get(), *argument);
+        EXPECT_EQ(outcome.hr, S_OK);
+        EXPECT_TRUE(RefusedWith(outcome, before, L"std::bad_alloc"));
+        for (const ShownBox& box : outcome.boxes)
+            std::printf("box: %s\n", Narrow(box.text).c_str());
+    }
+    huge.reset();
+
     const SignOutcome after = WatchedSign(control.get(), std::wstring(L"<doc>after</doc>"));
     EXPECT_TRUE(KeptPromise(after, before));
     EXPECT_TRUE(after.result);
-}
-
-// An argument that cannot even be copied never reaches Sign: the host hears
-// of the lack of memory, not of a wrong type.
-TEST(LowMemory, UncopyableArgumentIsOutOfMemory)
-{
-    OleSession ole;
-    ControlModule module;
-    ASSERT_TRUE(module.Loaded());
-    const ComPtr<IDispatch> control = module.CreateControl();
-    const UniqueVariant huge = HugeDocument(kUncopyableCharacters);
-    ASSERT_EQ(V_VT(huge.get()), VT_BSTR) << "the test could not allocate its input";
-    EXPECT_EQ(CallMethod(control.get(), L"Sign", {huge.get()}).hr, E_OUTOFMEMORY);
 }
 
 }  // namespace
