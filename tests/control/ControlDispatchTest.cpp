@@ -200,10 +200,7 @@ TEST_F(ControlDispatch, StringArgumentsStayTheCallersOwn)
     const UniqueVariant direct = StringValue(document);
     const BSTR directText = V_BSTR(direct.get());
     UniqueVariant referred = StringValue(document);
-    VARIANT byReference;
-    VariantInit(&byReference);
-    V_VT(&byReference) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&byReference) = &V_BSTR(referred.get());
+    const VARIANT byReference = StringReference(referred);
 
     const VARIANT* const arguments[] = {direct.get(), &byReference};
     for (const VARIANT* argument : arguments) {

@@ -95,6 +95,15 @@ UniqueVariant StringValue(const wchar_t* text)
     return value;
 }
 
+VARIANT StringReference(UniqueVariant& string)
+{
+    VARIANT reference;
+    VariantInit(&reference);
+    V_VT(&reference) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&reference) = &V_BSTR(string.get());
+    return reference;
+}
+
 UniqueVariant BoolValue(bool flag)
 {
     UniqueVariant value;

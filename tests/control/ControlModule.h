@@ -65,6 +65,8 @@ DispatchCall GetProperty(IDispatch* object, const wchar_t* name);
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value);
 
 UniqueVariant StringValue(const wchar_t* text);  // a null text gives a null BSTR
+// A string passed by reference, as VBScript passes a variable; owns nothing.
+VARIANT StringReference(UniqueVariant& string);
 UniqueVariant BoolValue(bool value);
 UniqueVariant IntValue(LONG value);
 std::wstring TextOf(const VARIANT& value);  // the BSTR of a VT_BSTR value

@@ -51,10 +51,7 @@ TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
 
     UniqueVariant huge = HugeDocument();
     ASSERT_EQ(V_VT(huge.get()), VT_BSTR) << "the test could not allocate its input";
-    VARIANT byReference;
-    VariantInit(&byReference);
-    V_VT(&byReference) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&byReference) = &V_BSTR(huge.get());
+    const VARIANT byReference = StringReference(huge);
 
     const VARIANT* const arguments[] = {huge.get(), &byReference};
     for (const VARIANT* argument : arguments) {
