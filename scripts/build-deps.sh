@@ -50,7 +50,7 @@ xerces_src="$(find "$work" -maxdepth 1 -type d -name 'xerces-c-*' | head -1)"
 xsec_src="$(find "$work" -maxdepth 1 -type d -name 'xml-security-c-*' | head -1)"
 # Our own patches, on top of Debian's: they make signing fast without
 # changing a byte of what it produces.
-patch -s -d "$xerces_src" -p1 < "$here/deps/xerces-c-dom-casts.patch"
+patch -s -d "$xerces_src" -p1 < "$here/deps/xerces-c-casts-and-limits.patch"
 patch -s -d "$xsec_src" -p1 < "$here/deps/xml-security-c-signing-speed.patch"
 
 log "building Xerces-C"

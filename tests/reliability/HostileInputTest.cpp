@@ -21,8 +21,7 @@ namespace {
 constexpr wchar_t kParseError[] = L"Error parsing XML document!";
 constexpr wchar_t kSecret[] = L"LEAKED-SECRET-CONTENT";
 
-// Refused: FALSE with one error box of whatever text.
-enum class Expect { Signs, ParseError, Refused };
+enum class Expect { Signs, ParseError };
 
 std::wstring Repeated(const std::wstring& part, size_t count)
 {
@@ -199,12 +198,19 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"empty", L"", Expect::ParseError},
         {"billion laughs", BillionLaughs(), Expect::ParseError},
         {"quadratic blowup", QuadraticBlowup(), Expect::ParseError},
-        // Attribute values expand with no event to count them by: the parser
-        // runs out of memory and the error guard shows its box.
+        // 10,000 expansions (the limit) of 100 KB in one value would be 1 GB.
         {"quadratic blowup in an attribute",
          L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r a=\"" + Repeated(L"&big;", 10000) +
              L"\"/>",
-         Expect::Refused},
+         Expect::ParseError},
+        {"entity text in attributes at the bound",
+         L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r>" + Repeated(L"<p a=\"&t;\"/>", 1000) +
+             L"</r>",
+         Expect::Signs, true},
+        {"entity text in attributes one past the bound",
+         L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r>" + Repeated(L"<p a=\"&t;\"/>", 1000) +
+             L"<p a=\"&t;\"/></r>",
+         Expect::ParseError},
         {"internal entities within bounds",
          L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r a=\"&t;\">" + Repeated(L"<p>&t;</p>", 100) + L"</r>",
          Expect::Signs, true},
@@ -233,7 +239,7 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         if (c.expect == Expect::ParseError)
             EXPECT_TRUE(RefusedWith(outcome, m_first, kParseError));
         else
-            EXPECT_EQ(outcome.result, c.expect == Expect::Signs);
+            EXPECT_TRUE(outcome.result);
         EXPECT_EQ(m_listener.ConnectionsSoFar(), 0);
         EXPECT_EQ(outcome.after.signedXml.find(kSecret), std::wstring::npos);
         if (c.verifyOutside && outcome.result)
