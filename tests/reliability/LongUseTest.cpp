@@ -1,19 +1,26 @@
 // Many calls in one process, as a page left open all day makes them: memory
-// and handles level off after a warm-up. The bounds catch a leak per call
-// (a few hundred bytes or one handle per call adds up past them), not noise.
+// and handles level off after a warm-up. The bounds catch a leak per step
+// (one handle, or a couple of hundred bytes, per step adds up past them), not
+// noise.
 //
-// Under Wine every acquisition of a key container keeps one handle (a bare
-// CryptAcquireCertificatePrivateKey and CryptReleaseContext loop shows it):
-// each test allows exactly the acquisitions its steps make, one for a Sign
-// and one for a selection, and nothing more.
+// Wine keeps some handles for good, and no bytes (PlatformResidueTest shows
+// each with the bare calls): one registry key for every acquisition of a key
+// container, after CryptReleaseContext too, and the spooler's mutex for every
+// load of winspool.drv, which the module's certificate dialog library brings
+// in. Each test allows exactly the handles its steps make Wine keep and
+// nothing more: one for a Sign, one for a selection, and for a load of the
+// module one for the key store that the XML-security library opens as it
+// starts and one for the spooler.
 //
-// The load and unload cycle is disabled: each cycle keeps about 19 KB and 8
-// handles, not yet traced. Run it with
-//   --gtest_also_run_disabled_tests --gtest_filter='LongUse.*'
-// it prints its figures as it goes.
+// A load of the module also keeps what its statically linked C++ runtime
+// never gives back: four handles, 805 bytes and a TLS slot (PlatformResidueTest
+// shows it with a DLL that links only that runtime). The load and unload cycle
+// allows exactly those handles and bytes besides Wine's; the slots run out
+// after about 1080 loads of the module in one process.
 #include "ControlModule.h"
 #include "ControlSigning.h"
 #include "ProcessFigures.h"
+#include "RuntimeResidue.h"
 #include "SignOutcome.h"
 #include "TestCertificates.h"
 
@@ -25,6 +32,9 @@
 namespace {
 
 constexpr SIZE_T kPrivateBytesGrowth = 3 * 1024 * 1024;
+// Heap bytes are counted to the byte: the slack covers a table of the
+// system's libraries that grows once, not a few bytes per call.
+constexpr SIZE_T kHeapBytesGrowth = 32 * 1024;
 constexpr DWORD kHandleGrowth = 16;
 
 // A 1 KB document.
@@ -36,12 +46,19 @@ std::wstring SmallDocument()
     return xml + L"</order>";
 }
 
+// What the platform keeps for good for one step (see above).
+struct KeptPerStep {
+    DWORD handles = 0;
+    SIZE_T heapBytes = 0;
+};
+
 // Runs `step` `count` times; measures after `warmUp` steps and at the end,
-// printing figures every `every` steps. Each step may keep the handles of
-// its `acquisitions` (see above).
-void ExpectLevelOff(const char* what, int count, int warmUp, int every, DWORD acquisitions,
+// printing figures every `every` steps. Each step may keep what the platform
+// keeps for it.
+void ExpectLevelOff(const char* what, int count, int warmUp, int every, KeptPerStep kept,
                     const std::function<void(int)>& step)
 {
+    const DWORD steps = static_cast<DWORD>(count - warmUp);
     ProcessFigures start;
     for (int i = 0; i < count; ++i) {
         step(i);
@@ -55,7 +72,9 @@ void ExpectLevelOff(const char* what, int count, int warmUp, int every, DWORD ac
     const ProcessFigures end = CurrentFigures();
     EXPECT_LE(end.privateBytes, start.privateBytes + kPrivateBytesGrowth)
         << what << ": from " << start.privateBytes << " to " << end.privateBytes << " bytes";
-    EXPECT_LE(end.handles, start.handles + kHandleGrowth + acquisitions * static_cast<DWORD>(count - warmUp))
+    EXPECT_LE(end.heapBytes, start.heapBytes + kHeapBytesGrowth + kept.heapBytes * steps)
+        << what << ": from " << start.heapBytes << " to " << end.heapBytes << " bytes in the heaps";
+    EXPECT_LE(end.handles, start.handles + kHandleGrowth + kept.handles * steps)
         << what << ": from " << start.handles << " to " << end.handles << " handles";
 }
 
@@ -75,7 +94,7 @@ TEST_F(LongUse, TenThousandSignCalls)
     ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     const SignResults first = ResultsOf(control.get());
     ASSERT_TRUE(IsWellFormed(first.signedXml));
-    ExpectLevelOff("sign", 10000, 1000, 1000, 1, [&](int) {
+    ExpectLevelOff("sign", 10000, 1000, 1000, {1, 0}, [&](int) {
         ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     });
     // The same document and key give the same signature every time.
@@ -89,7 +108,7 @@ TEST_F(LongUse, ThousandSelectAndSignCycles)
     const ComPtr<IDispatch> control = module.CreateControl();
     const std::wstring xml = SmallDocument();
     const TestCertificate* certificates[] = {&Rsa1024Certificate(), &Rsa2048Certificate()};
-    ExpectLevelOff("select and sign", 1000, 100, 100, 2, [&](int i) {
+    ExpectLevelOff("select and sign", 1000, 100, 100, {2, 0}, [&](int i) {
         ASSERT_TRUE(SelectCertificate(control.get(), *certificates[i % 2]));
         ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     });
@@ -97,10 +116,13 @@ TEST_F(LongUse, ThousandSelectAndSignCycles)
 
 // Each cycle loads the module, makes and signs with a control, releases it
 // and frees the module, as a browser does on leaving and reopening a page.
-TEST_F(LongUse, DISABLED_TwoHundredLoadAndUnloadCycles)
+// Wine keeps the key store's and the spooler's handles of the load besides
+// those of the selection and the Sign, and the runtime keeps its own.
+TEST_F(LongUse, TwoHundredLoadAndUnloadCycles)
 {
     const std::wstring xml = SmallDocument();
-    ExpectLevelOff("load and unload", 200, 20, 20, 2, [&](int) {
+    const KeptPerStep kept{4 + kRuntimeHandlesPerLoad, kRuntimeHeapBytesPerLoad};
+    ExpectLevelOff("load and unload", 200, 20, 20, kept, [&](int) {
         ControlModule module;
         ASSERT_TRUE(module.Loaded());
         {

@@ -19,6 +19,25 @@ SIZE_T CommittedPrivateBytes()
     return total;
 }
 
+// Bytes in the busy blocks of every heap of the process: the C runtime's
+// heap as well as the process heap that the system's libraries use.
+SIZE_T HeapBytesInUse()
+{
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    SIZE_T total = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
 // Open handles, found by asking about every handle value in use.
 DWORD OpenHandles()
 {
@@ -42,15 +61,16 @@ ProcessFigures CurrentFigures()
         figures.privateUsage = counters.PrivateUsage;
     GetProcessHandleCount(GetCurrentProcess(), &figures.handleCount);
     figures.privateBytes = CommittedPrivateBytes();
+    figures.heapBytes = HeapBytesInUse();
     figures.handles = OpenHandles();
     return figures;
 }
 
 void PrintFigures(const char* what, int step, const ProcessFigures& figures)
 {
-    std::printf("%s %d: private %lu KB (PrivateUsage %lu KB), handles %lu (GetProcessHandleCount %lu)\n", what, step,
-                static_cast<unsigned long>(figures.privateBytes / 1024),
-                static_cast<unsigned long>(figures.privateUsage / 1024), static_cast<unsigned long>(figures.handles),
-                static_cast<unsigned long>(figures.handleCount));
+    std::printf("%s %d: private %lu KB (PrivateUsage %lu KB), heaps %lu bytes, handles %lu (GetProcessHandleCount %lu)\n",
+                what, step, static_cast<unsigned long>(figures.privateBytes / 1024),
+                static_cast<unsigned long>(figures.privateUsage / 1024), static_cast<unsigned long>(figures.heapBytes),
+                static_cast<unsigned long>(figures.handles), static_cast<unsigned long>(figures.handleCount));
     std::fflush(stdout);
 }

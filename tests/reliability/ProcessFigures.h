@@ -5,10 +5,13 @@
 
 // What the process holds. Wine leaves GetProcessMemoryInfo's PrivateUsage
 // and GetProcessHandleCount at zero, so the bounds use figures counted here:
-// committed private memory from VirtualQuery and the handle values that
-// GetHandleInformation knows. The system's own figures are printed beside them.
+// committed private memory from VirtualQuery, the bytes in use in the
+// process's heaps (to the byte, where committed memory moves in whole pages)
+// and the handle values that GetHandleInformation knows. The system's own
+// figures are printed beside them.
 struct ProcessFigures {
     SIZE_T privateBytes = 0;
+    SIZE_T heapBytes = 0;
     DWORD handles = 0;
     SIZE_T privateUsage = 0;
     DWORD handleCount = 0;

@@ -1,0 +1,12 @@
+#include "RuntimeReserve.h"
+
+// libstdc++'s own release of the reserve, there for memory checkers; no
+// header declares it.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+CRuntimeReserve::~CRuntimeReserve()
+{
+    __gnu_cxx::__freeres();
+}
