@@ -43,16 +43,6 @@ struct Residue {
     Kinds kinds;  // the handles kept, by object type and the last part of the object's name
 };
 
-std::set<ULONG_PTR> HandleValues()
-{
-    std::set<ULONG_PTR> values;
-    DWORD flags = 0;
-    for (ULONG_PTR value = 4; value < 0x10000; value += 4)
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            values.insert(value);
-    return values;
-}
-
 std::wstring ObjectText(HANDLE handle, OBJECT_INFORMATION_CLASS what)
 {
     alignas(8) BYTE buffer[2048];
@@ -91,12 +81,12 @@ Residue ResidueOf(const std::function<void()>& round)
     for (int i = 0; i < kWarmUp; ++i)
         round();
     const long slotsBefore = FreeTlsSlots();
-    const std::set<ULONG_PTR> before = HandleValues();
+    const std::set<ULONG_PTR> before = OpenHandleValues();
     const SIZE_T bytesBefore = CurrentFigures().heapBytes;
     for (int i = 0; i < kRounds; ++i)
         round();
     const SIZE_T bytesAfter = CurrentFigures().heapBytes;
-    const std::set<ULONG_PTR> after = HandleValues();
+    const std::set<ULONG_PTR> after = OpenHandleValues();
     Residue residue;
     residue.tlsSlots = slotsBefore - FreeTlsSlots();
     residue.handles = static_cast<long>(after.size()) - static_cast<long>(before.size());

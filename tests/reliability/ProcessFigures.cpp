@@ -38,18 +38,17 @@ SIZE_T HeapBytesInUse()
     return total;
 }
 
-// Open handles, found by asking about every handle value in use.
-DWORD OpenHandles()
+}  // namespace
+
+std::set<ULONG_PTR> OpenHandleValues()
 {
-    DWORD count = 0;
+    std::set<ULONG_PTR> values;
     DWORD flags = 0;
     for (ULONG_PTR value = 4; value < 0x10000; value += 4)
         if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            ++count;
-    return count;
+            values.insert(value);
+    return values;
 }
-
-}  // namespace
 
 ProcessFigures CurrentFigures()
 {
@@ -62,7 +61,7 @@ ProcessFigures CurrentFigures()
     GetProcessHandleCount(GetCurrentProcess(), &figures.handleCount);
     figures.privateBytes = CommittedPrivateBytes();
     figures.heapBytes = HeapBytesInUse();
-    figures.handles = OpenHandles();
+    figures.handles = static_cast<DWORD>(OpenHandleValues().size());
     return figures;
 }
 

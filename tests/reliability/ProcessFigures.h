@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <set>
 
 // What the process holds. Wine leaves GetProcessMemoryInfo's PrivateUsage
 // and GetProcessHandleCount at zero, so the bounds use figures counted here:
@@ -18,5 +19,7 @@ struct ProcessFigures {
 };
 
 ProcessFigures CurrentFigures();
+// The handle values in use, found by asking about every value a handle can have.
+std::set<ULONG_PTR> OpenHandleValues();
 // Prints one line of figures for the record.
 void PrintFigures(const char* what, int step, const ProcessFigures& figures);
