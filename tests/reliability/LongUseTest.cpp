@@ -10,17 +10,12 @@
 // in. Each test allows exactly the handles its steps make Wine keep and
 // nothing more: one for a Sign, one for a selection, and for a load of the
 // module one for the key store that the XML-security library opens as it
-// starts and one for the spooler.
-//
-// A load of the module also keeps what its statically linked C++ runtime
-// never gives back: four handles, 805 bytes and a TLS slot (PlatformResidueTest
-// shows it with a DLL that links only that runtime). The load and unload cycle
-// allows exactly those handles and bytes besides Wine's; the slots run out
-// after about 1080 loads of the module in one process.
+// starts and one for the spooler. The module's statically linked C++ runtime
+// keeps nothing (PlatformResidueTest shows it with a DLL that links only that
+// runtime).
 #include "ControlModule.h"
 #include "ControlSigning.h"
 #include "ProcessFigures.h"
-#include "RuntimeResidue.h"
 #include "SignOutcome.h"
 #include "TestCertificates.h"
 
@@ -46,16 +41,10 @@ std::wstring SmallDocument()
     return xml + L"</order>";
 }
 
-// What the platform keeps for good for one step (see above).
-struct KeptPerStep {
-    DWORD handles = 0;
-    SIZE_T heapBytes = 0;
-};
-
 // Runs `step` `count` times; measures after `warmUp` steps and at the end,
-// printing figures every `every` steps. Each step may keep what the platform
-// keeps for it.
-void ExpectLevelOff(const char* what, int count, int warmUp, int every, KeptPerStep kept,
+// printing figures every `every` steps. Each step may keep the handles that
+// Wine keeps for it (see above).
+void ExpectLevelOff(const char* what, int count, int warmUp, int every, DWORD handlesKeptPerStep,
                     const std::function<void(int)>& step)
 {
     const DWORD steps = static_cast<DWORD>(count - warmUp);
@@ -72,9 +61,9 @@ void ExpectLevelOff(const char* what, int count, int warmUp, int every, KeptPerS
     const ProcessFigures end = CurrentFigures();
     EXPECT_LE(end.privateBytes, start.privateBytes + kPrivateBytesGrowth)
         << what << ": from " << start.privateBytes << " to " << end.privateBytes << " bytes";
-    EXPECT_LE(end.heapBytes, start.heapBytes + kHeapBytesGrowth + kept.heapBytes * steps)
+    EXPECT_LE(end.heapBytes, start.heapBytes + kHeapBytesGrowth)
         << what << ": from " << start.heapBytes << " to " << end.heapBytes << " bytes in the heaps";
-    EXPECT_LE(end.handles, start.handles + kHandleGrowth + kept.handles * steps)
+    EXPECT_LE(end.handles, start.handles + kHandleGrowth + handlesKeptPerStep * steps)
         << what << ": from " << start.handles << " to " << end.handles << " handles";
 }
 
@@ -94,7 +83,7 @@ TEST_F(LongUse, TenThousandSignCalls)
     ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     const SignResults first = ResultsOf(control.get());
     ASSERT_TRUE(IsWellFormed(first.signedXml));
-    ExpectLevelOff("sign", 10000, 1000, 1000, {1, 0}, [&](int) {
+    ExpectLevelOff("sign", 10000, 1000, 1000, 1, [&](int) {
         ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     });
     // The same document and key give the same signature every time.
@@ -108,7 +97,7 @@ TEST_F(LongUse, ThousandSelectAndSignCycles)
     const ComPtr<IDispatch> control = module.CreateControl();
     const std::wstring xml = SmallDocument();
     const TestCertificate* certificates[] = {&Rsa1024Certificate(), &Rsa2048Certificate()};
-    ExpectLevelOff("select and sign", 1000, 100, 100, {2, 0}, [&](int i) {
+    ExpectLevelOff("select and sign", 1000, 100, 100, 2, [&](int i) {
         ASSERT_TRUE(SelectCertificate(control.get(), *certificates[i % 2]));
         ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     });
@@ -117,12 +106,11 @@ TEST_F(LongUse, ThousandSelectAndSignCycles)
 // Each cycle loads the module, makes and signs with a control, releases it
 // and frees the module, as a browser does on leaving and reopening a page.
 // Wine keeps the key store's and the spooler's handles of the load besides
-// those of the selection and the Sign, and the runtime keeps its own.
+// those of the selection and the Sign.
 TEST_F(LongUse, TwoHundredLoadAndUnloadCycles)
 {
     const std::wstring xml = SmallDocument();
-    const KeptPerStep kept{4 + kRuntimeHandlesPerLoad, kRuntimeHeapBytesPerLoad};
-    ExpectLevelOff("load and unload", 200, 20, 20, kept, [&](int) {
+    ExpectLevelOff("load and unload", 200, 20, 20, 4, [&](int) {
         ControlModule module;
         ASSERT_TRUE(module.Loaded());
         {

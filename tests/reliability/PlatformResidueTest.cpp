@@ -7,12 +7,9 @@
 //    a verify-only context), after CryptReleaseContext too, and no bytes;
 //  - the __WINE_WINSPOOL_MUTEX__ handle for every load of winspool.drv,
 //    which the module's cryptui.dll brings in through comdlg32.dll, and no bytes.
-// The C++ runtime keeps, for every load of a DLL that links it statically,
-// four handles, 805 bytes and one TLS slot (see the last test); the load and
-// unload cycle allows the handles and bytes too.
+// The module's C++ runtime, linked statically, keeps nothing (the last tests).
 #include "CryptOwners.h"
 #include "ProcessFigures.h"
-#include "RuntimeResidue.h"
 #include "TestCertificates.h"
 
 #include <windows.h>
@@ -206,27 +203,57 @@ TEST(PlatformResidue, EveryLoadOfTheSpoolerKeepsItsMutex)
     EXPECT_EQ(residue.tlsSlots, 0);
 }
 
-// GCC 12's runtime with winpthreads, linked statically, as in the module.
-// At load the unwinder registers the DLL's frames under a pthread_once, and
-// winpthreads makes the loading thread a POSIX thread for it: a TLS slot, a
-// duplicate of the thread's handle and an event, never given back. At
-// unload the standard streams flush and ask for the thread's exception
-// globals, whose emulated TLS key takes winpthreads' key lock into use: a
-// condition with two semaphores and three critical sections, never
-// destroyed. With the exception reserve given back, 709 bytes of these stay
-// in the C runtime's heap and 96 in the process heap. After about 1080 loads
-// no TLS slot is left and winpthreads aborts the process at the next load.
-TEST(PlatformResidue, EveryLoadOfTheModulesRuntimeKeepsFourHandlesAndATlsSlot)
+// The module's C++ runtime, linked statically, answered by the module's own
+// thread primitives. (winpthreads, which answered it before, kept a TLS slot,
+// a thread handle, an event, two semaphores and 805 bytes at every load; the
+// host ran out of TLS slots after about 1080 loads and winpthreads aborted it
+// at the next.) The probe's streams flush at unload and ask for the thread's
+// exception state, so every round makes the runtime's thread key and gives it
+// back.
+TEST(PlatformResidue, EveryLoadOfTheModulesRuntimeKeepsNothing)
 {
     const Residue residue = ResidueOf([] {
         const HMODULE probe = LoadLibraryW(L"RuntimeProbe.dll");
         ASSERT_TRUE(probe);
         FreeLibrary(probe);
     });
-    EXPECT_EQ(residue.handles, kRuntimeHandlesPerLoad * kRounds);
-    EXPECT_EQ(residue.kinds, (Kinds{{L"Thread", kRounds}, {L"Event", kRounds}, {L"Semaphore", 2 * kRounds}}));
-    EXPECT_EQ(residue.bytes, kRuntimeHeapBytesPerLoad * kRounds);
-    EXPECT_EQ(residue.tlsSlots, kRounds);
+    EXPECT_EQ(residue.handles, 0);
+    EXPECT_EQ(residue.kinds, Kinds{});
+    EXPECT_EQ(residue.bytes, 0);
+    EXPECT_EQ(residue.tlsSlots, 0);
+}
+
+using ThrowAndCatch = int (*)(int);
+
+DWORD WINAPI ThrowAndCatchOnce(LPVOID function)
+{
+    return reinterpret_cast<ThrowAndCatch>(function)(1);
+}
+
+// A thread that throws in the runtime gets exception state of its own, which
+// must go when the thread ends, though the module asks for no thread
+// notifications.
+TEST(PlatformResidue, AThreadThatThrowsInTheRuntimeKeepsNothingWhenItEnds)
+{
+    const HMODULE probe = LoadLibraryW(L"RuntimeProbe.dll");
+    ASSERT_TRUE(probe);
+    const auto throwAndCatch =
+        reinterpret_cast<ThrowAndCatch>(reinterpret_cast<void (*)()>(GetProcAddress(probe, "RuntimeProbeThrow")));
+    ASSERT_TRUE(throwAndCatch);
+    const Residue residue = ResidueOf([&] {
+        const HANDLE thread =
+            CreateThread(nullptr, 0, ThrowAndCatchOnce, reinterpret_cast<LPVOID>(throwAndCatch), 0, nullptr);
+        ASSERT_TRUE(thread);
+        WaitForSingleObject(thread, INFINITE);
+        DWORD caught = 0;
+        GetExitCodeThread(thread, &caught);
+        CloseHandle(thread);
+        EXPECT_EQ(caught, 1u);
+    });
+    FreeLibrary(probe);
+    EXPECT_EQ(residue.handles, 0);
+    EXPECT_EQ(residue.bytes, 0);
+    EXPECT_EQ(residue.tlsSlots, 0);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "RuntimeReserve.h"
+#include "RuntimeShutdown.h"
+
+#include "RuntimeThreads.h"
 
 // libstdc++'s own release of the reserve, there for memory checkers; no
 // header declares it.
@@ -6,7 +8,8 @@ namespace __gnu_cxx {
 void __freeres() noexcept;
 }
 
-CRuntimeReserve::~CRuntimeReserve()
+CRuntimeShutdown::~CRuntimeShutdown()
 {
+    ReleaseRuntimeThreadKeys();
     __gnu_cxx::__freeres();
 }
