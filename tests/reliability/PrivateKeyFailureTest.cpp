@@ -1,7 +1,8 @@
-// A certificate whose private key cannot be had: the box carries the code
-// that the platform itself gives for the missing key container, and the
-// results of the last good signing stay readable, also after the failure
-// repeats and after signing with a good key again.
+// Certificates whose private key cannot be had, because its key container is
+// missing or because its provider refuses access: the box carries the code
+// that the platform itself gives, and the results of the last good signing
+// stay readable, also after the failure repeats and after signing with a good
+// key again.
 #include "ControlModule.h"
 #include "CryptOwners.h"
 #include "SignOutcome.h"
@@ -55,27 +56,38 @@ TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
     InstallTestCertificates();
     const ComPtr<IDispatch> control = module.CreateControl();
     ASSERT_TRUE(control);
-    const DWORD code = PlatformErrorForKeyOf(UnusableKeyCertificate());
-    ASSERT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
-    const std::wstring message = L"Can't acquire private key from certificate. Error code: " + Hex(code);
 
-    ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-    ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));
-    const SignResults good = ResultsOf(control.get());
+    const struct {
+        const char* name;
+        const TestCertificate& (*certificate)();
+    } cases[] = {
+        {"missing key container", UnusableKeyCertificate},
+        {"provider refuses access", RefusedKeyCertificate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DWORD code = PlatformErrorForKeyOf(c.certificate());
+        ASSERT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
+        const std::wstring message = L"Can't acquire private key from certificate. Error code: " + Hex(code);
 
-    ASSERT_TRUE(SelectCertificate(control.get(), UnusableKeyCertificate()));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SCOPED_TRACE(attempt);
-        EXPECT_TRUE(RefusedWith(WatchedSign(control.get(), std::wstring(L"<doc>again</doc>")), good, message));
-        EXPECT_EQ(V_BOOL(GetProperty(control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
+        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
+        ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));
+        const SignResults good = ResultsOf(control.get());
+
+        ASSERT_TRUE(SelectCertificate(control.get(), c.certificate()));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            EXPECT_TRUE(RefusedWith(WatchedSign(control.get(), std::wstring(L"<doc>again</doc>")), good, message));
+            EXPECT_EQ(V_BOOL(GetProperty(control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
+        }
+
+        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
+        const SignOutcome recovered = WatchedSign(control.get(), std::wstring(L"<doc>good</doc>"));
+        EXPECT_TRUE(KeptPromise(recovered, good));
+        EXPECT_TRUE(recovered.result);
+        EXPECT_EQ(recovered.after, good);
     }
-
-    ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-    const SignOutcome recovered = WatchedSign(control.get(), std::wstring(L"<doc>good</doc>"));
-    EXPECT_TRUE(KeptPromise(recovered, good));
-    EXPECT_TRUE(recovered.result);
-    EXPECT_EQ(recovered.after, good);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 const wchar_t kMissingKeyContainer[] = L"Quillforge test key that does not exist";
+const wchar_t kRefusingProvider[] = L"Quillforge Test Refusing Provider";
 
 namespace {
 
@@ -104,8 +105,9 @@ void ImportKey(const TestCertificate& certificate)
     CryptDestroyKey(key);
 }
 
-// Adds the certificate with a link to its key in the given container.
-void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& container)
+// Adds the certificate with a link to its key in the given container of the given provider.
+void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& container,
+                    const wchar_t* provider = MS_ENHANCED_PROV_W)
 {
     if (UniqueCertContext old = FindByThumbprint(my, certificate))
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
@@ -118,7 +120,7 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std
     const UniqueCertContext owned(added);
     CRYPT_KEY_PROV_INFO info{};
     info.pwszContainerName = const_cast<wchar_t*>(container.c_str());
-    info.pwszProvName = const_cast<wchar_t*>(MS_ENHANCED_PROV_W);
+    info.pwszProvName = const_cast<wchar_t*>(provider);
     info.dwProvType = PROV_RSA_FULL;
     info.dwKeySpec = AT_KEYEXCHANGE;
     if (!CertSetCertificateContextProperty(owned.get(), CERT_KEY_PROV_INFO_PROP_ID, 0, &info))
@@ -139,6 +141,43 @@ void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
     AddCertificate(my, certificate, kMissingKeyContainer);
 }
 
+// The refusing provider is the DLL beside the test programs, registered as
+// the system registers its own providers.
+void InstallRefusingProvider()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (!length || length == MAX_PATH)
+        Fail("GetModuleFileName");
+    std::wstring image(path);
+    image.erase(image.find_last_of(L'\\') + 1);
+    image += L"RefusingProvider.dll";
+
+    const std::wstring key = std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
+    HKEY provider = nullptr;
+    LSTATUS status =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &provider, nullptr);
+    if (status == ERROR_SUCCESS) {
+        const DWORD type = PROV_RSA_FULL;
+        status = RegSetValueExW(provider, L"Image Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
+                                static_cast<DWORD>((image.size() + 1) * sizeof(wchar_t)));
+        if (status == ERROR_SUCCESS)
+            status = RegSetValueExW(provider, L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type),
+                                    sizeof(type));
+        RegCloseKey(provider);
+    }
+    if (status != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(status));
+        Fail("registering the refusing provider");
+    }
+}
+
+void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
+{
+    InstallRefusingProvider();
+    AddCertificate(my, certificate, L"Quillforge refused test key", kRefusingProvider);
+}
+
 }  // namespace
 
 const TestCertificate& Rsa1024Certificate() { return Lookup(L"rsa1024"); }
@@ -146,6 +185,7 @@ const TestCertificate& Rsa2048Certificate() { return Lookup(L"rsa2048"); }
 const TestCertificate& Rsa4096Certificate() { return Lookup(L"rsa4096"); }
 const TestCertificate& Rsa8192Certificate() { return Lookup(L"rsa8192"); }
 const TestCertificate& UnusableKeyCertificate() { return Lookup(L"keyless"); }
+const TestCertificate& RefusedKeyCertificate() { return Lookup(L"refused"); }
 
 std::vector<TestCertificate> SigningCertificates()
 {
@@ -160,4 +200,5 @@ void InstallTestCertificates()
     for (const TestCertificate& certificate : SigningCertificates())
         InstallWithKey(my.get(), certificate);
     InstallWithMissingKey(my.get(), UnusableKeyCertificate());
+    InstallWithRefusedKey(my.get(), RefusedKeyCertificate());
 }

@@ -17,6 +17,9 @@ const TestCertificate& Rsa4096Certificate();
 const TestCertificate& Rsa8192Certificate();
 // In the store, but its private key lives in a key container that does not exist.
 const TestCertificate& UnusableKeyCertificate();
+// In the store, with its key in a provider that refuses every request with
+// "Access denied" (NTE_PERM).
+const TestCertificate& RefusedKeyCertificate();
 
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
@@ -27,3 +30,5 @@ void InstallTestCertificates();
 
 // Name of the key container that the unusable certificate points at.
 extern const wchar_t kMissingKeyContainer[];
+// Name under which the refusing provider is installed.
+extern const wchar_t kRefusingProvider[];

@@ -3,7 +3,11 @@
 #include "CryptOwners.h"
 #include "TestCertificates.h"
 
+#include <wincrypt.h>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,25 @@ TEST(TestCertificates, InstallLeavesEachCertificateInItsExpectedState)
     EXPECT_TRUE(key.error == static_cast<DWORD>(NTE_BAD_KEYSET) ||
                 key.error == static_cast<DWORD>(CRYPT_E_NO_KEY_PROPERTY))
         << std::hex << key.error;
+
+    // The refused key's provider answers its key container with "Access
+    // denied". Windows passes that on from the certificate; Wine reports the
+    // missing key property for any failure to acquire the key.
+    UniqueCertContext refused = Find(my.get(), RefusedKeyCertificate());
+    ASSERT_TRUE(refused);
+    std::vector<BYTE> info(4096);
+    DWORD size = static_cast<DWORD>(info.size());
+    ASSERT_TRUE(CertGetCertificateContextProperty(refused.get(), CERT_KEY_PROV_INFO_PROP_ID, info.data(), &size));
+    const auto* where = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(info.data());
+    EXPECT_STREQ(where->pwszProvName, kRefusingProvider);
+    HCRYPTPROV provider = 0;
+    EXPECT_FALSE(CryptAcquireContextW(&provider, where->pwszContainerName, where->pwszProvName, where->dwProvType, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_PERM));
+    const AcquiredKey refusal = AcquireKey(refused.get());
+    EXPECT_FALSE(refusal.acquired);
+    EXPECT_TRUE(refusal.error == static_cast<DWORD>(NTE_PERM) ||
+                refusal.error == static_cast<DWORD>(CRYPT_E_NO_KEY_PROPERTY))
+        << std::hex << refusal.error;
 }
 
 }  // namespace
