@@ -84,6 +84,8 @@ __attribute__((section(".CRT$XLD"), used)) PIMAGE_TLS_CALLBACK theThreadExitCall
 
 }  // namespace
 
+// A function that throws has not run: the exception goes to the caller and
+// the next call tries again, as std::call_once promises.
 extern "C" int pthread_once(pthread_once_t* once, void (*function)(void))
 {
     const auto initOnce = reinterpret_cast<PINIT_ONCE>(once);
@@ -91,7 +93,12 @@ extern "C" int pthread_once(pthread_once_t* once, void (*function)(void))
     if (!InitOnceBeginInitialize(initOnce, 0, &pending, nullptr))
         return EINVAL;
     if (pending) {
-        function();
+        try {
+            function();
+        } catch (...) {
+            InitOnceComplete(initOnce, INIT_ONCE_INIT_FAILED, nullptr);
+            throw;
+        }
         InitOnceComplete(initOnce, 0, nullptr);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 
 CRuntimeShutdown theRuntimeShutdown __attribute__((init_priority(101)));
@@ -29,4 +30,32 @@ extern "C" __declspec(dllexport) int RuntimeProbeThrow(int value)
         return 1;
     }
     return 0;
+}
+
+// A once-only call whose first run throws runs again at the next call.
+extern "C" __declspec(dllexport) int RuntimeProbeRunsOfOnceAfterThrow()
+{
+    std::once_flag flag;
+    int runs = 0;
+    try {
+        std::call_once(flag, [&] {
+            ++runs;
+            throw std::runtime_error("first run");
+        });
+    } catch (const std::runtime_error&) {
+    }
+    std::call_once(flag, [&] { ++runs; });
+    return runs;
+}
+
+// A function-local static that takes a while to build, so that threads
+// arriving meanwhile wait for it under the runtime's mutex and condition.
+extern "C" __declspec(dllexport) int RuntimeProbeSlowStaticBuilds()
+{
+    static int builds = 0;
+    static const int built = [] {
+        Sleep(200);
+        return ++builds;
+    }();
+    return built;
 }
