@@ -24,7 +24,8 @@ constexpr XMLSize_t kMaximumEntityText = 1000000;
 // entity reference nested deeper than kMaximumNestingDepth, so that nothing
 // recursive, its own DOM building included, ever sees such a document, and
 // at the first entity reference that takes the entities' text past
-// kMaximumEntityText.
+// kMaximumEntityText, and at the first element that the DTD's defaults leave
+// with two attributes of one name.
 class LimitedDOMParser : public XERCES_CPP_NAMESPACE::XercesDOMParser {
 public:
     using XercesDOMParser::XercesDOMParser;

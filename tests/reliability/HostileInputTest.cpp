@@ -230,6 +230,13 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"nesting one past the limit", Nested(kMaximumNestingDepth + 1), Expect::ParseError},
         {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>", Expect::Signs},
         {"100,000 attributes", ManyAttributes(100000), Expect::Signs},
+        // Enough attributes to be sorted at once, next to the defaults that
+        // the element starts with: the given a5 takes the default's place.
+        {"100 attributes and DTD defaults, one of them given",
+         L"<!DOCTYPE r [<!ATTLIST r a5 CDATA \"d\" z CDATA \"z\">]>" + ManyAttributes(100), Expect::Signs, true},
+        // Xerces adds such a default twice; no text can hold the element.
+        {"DTD default for a prefixed attribute",
+         L"<!DOCTYPE r [<!ATTLIST r p:x CDATA \"d\">]><r xmlns:p=\"urn:p\"/>", Expect::ParseError},
         {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", Expect::Signs},
     };
     for (const HostileCase& c : cases) {
