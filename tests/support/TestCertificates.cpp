@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 const wchar_t kMissingKeyContainer[] = L"Quillforge test key that does not exist";
 const wchar_t kRefusingProvider[] = L"Quillforge Test Refusing Provider";
@@ -105,12 +107,31 @@ void ImportKey(const TestCertificate& certificate)
     CryptDestroyKey(key);
 }
 
-// Adds the certificate with a link to its key in the given container of the given provider.
+// The certificate's key link names the given container of the given provider.
+bool LinksTo(PCCERT_CONTEXT certificate, const std::wstring& container, const wchar_t* provider)
+{
+    DWORD size = 0;
+    if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
+        return false;
+    std::vector<BYTE> buffer(size);
+    if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, buffer.data(), &size))
+        return false;
+    const auto* info = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buffer.data());
+    return info->pwszContainerName && container == info->pwszContainerName && info->pwszProvName &&
+           wcscmp(info->pwszProvName, provider) == 0;
+}
+
+// Adds the certificate with a link to its key in the given container of the
+// given provider, unless it is there with that link already: other test
+// programs may be using it at the same time.
 void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& container,
                     const wchar_t* provider = MS_ENHANCED_PROV_W)
 {
-    if (UniqueCertContext old = FindByThumbprint(my, certificate))
+    if (UniqueCertContext old = FindByThumbprint(my, certificate)) {
+        if (LinksTo(old.get(), container, provider))
+            return;
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
+    }
 
     const std::string der = ReadFixture(certificate.name + L".cert.der");
     PCCERT_CONTEXT added = nullptr;
