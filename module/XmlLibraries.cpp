@@ -1,5 +1,7 @@
 #include "XmlLibraries.h"
 
+#include "SecurityProvider.h"
+
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xsec/utils/XSECPlatformUtils.hpp>
 
@@ -15,8 +17,9 @@ void XmlLibraries::Start()
         g_parserStarted = true;
     }
     if (!g_securityStarted) {
-        // No provider given: the library installs its CryptoAPI provider.
-        XSECPlatformUtils::Initialise(nullptr);
+        // The library owns the provider from the call on; its Terminate
+        // deletes it.
+        XSECPlatformUtils::Initialise(CreateSecurityProvider().release());
         g_securityStarted = true;
     }
 }

@@ -5,6 +5,7 @@
 source "$root/scripts/wine/env.sh"
 source "$root/scripts/wine/session.sh"
 "$root/scripts/wine/ensure-prefix.sh"
+"$root/scripts/wine/start-services.sh"
 wine "$build/bin/test_certificates_setup.exe" >/dev/null
 certs="$build/tests/fixtures/certificates"
 

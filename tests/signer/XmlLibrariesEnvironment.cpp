@@ -1,7 +1,6 @@
 // The signer runs inside the module, which starts both XML libraries; here
-// the test program starts them itself, once for all tests.
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xsec/utils/XSECPlatformUtils.hpp>
+// the test program starts them the module's way, once for all tests.
+#include "XmlLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +8,8 @@ namespace {
 
 class XmlLibrariesEnvironment : public testing::Environment {
 public:
-    void SetUp() override
-    {
-        xercesc::XMLPlatformUtils::Initialize();
-        XSECPlatformUtils::Initialise();
-    }
-    void TearDown() override
-    {
-        XSECPlatformUtils::Terminate();
-        xercesc::XMLPlatformUtils::Terminate();
-    }
+    void SetUp() override { XmlLibraries::Start(); }
+    void TearDown() override { XmlLibraries::Stop(); }
 };
 
 // Google Test owns registered environments.
