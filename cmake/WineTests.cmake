@@ -7,13 +7,22 @@ set(GTest_DIR ${DEPS_PREFIX}/lib/cmake/GTest)
 find_package(GTest REQUIRED CONFIG)
 
 # quillforge_add_wine_test(<name> SOURCES <files...> [LIBS <targets...>]
-#                          [FIXTURES <ctest fixtures required>] [ENVIRONMENT <VAR=value...>])
+#                          [FIXTURES <ctest fixtures required>] [ENVIRONMENT <VAR=value...>]
+#                          [OWN_PROFILE])
+# OWN_PROFILE: the program runs in a throwaway copy of the prefix, for a test
+# that changes the user profile that the other programs share.
 function(quillforge_add_wine_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "OWN_PROFILE" "" "SOURCES;LIBS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
   target_link_options(${name} PRIVATE ${static_runtime})
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_PROFILE)
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine/run-in-copy.sh ${CMAKE_CURRENT_BINARY_DIR}/work/${name}
+              $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "WINEPREFIX=${WINE_TEST_PREFIX};${T_ENVIRONMENT}"
     FIXTURES_REQUIRED "${T_FIXTURES}"

@@ -1,9 +1,8 @@
 // The first loads of the module in a user's profile, in many processes at
 // the same moment: each one starts without a box. The XML-security library
 // makes a key container of its own on its first start in a profile, so each
-// round begins by deleting it. Other programs of the suite that load the
-// module meanwhile may make it again first; that round then tests less, and
-// the next one deletes it again.
+// round begins by deleting it. The suite runs this program in a profile of
+// its own.
 #include "KernelHandle.h"
 
 #include <windows.h>
@@ -65,6 +64,7 @@ TEST(ConcurrentStart, FirstLoadsInManyProcessesAtOnceEachStartWithoutABox)
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         DeleteLibraryKeyStore();
+        ASSERT_FALSE(LibraryKeyStoreExists());
 
         const UniqueKernelHandle ready(CreateSemaphoreW(nullptr, 0, kProcesses, readyName.c_str()));
         const UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, startName.c_str()));
