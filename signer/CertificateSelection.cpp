@@ -37,7 +37,11 @@ bool CXmlSigner::ReleaseAndOpenStore()
     if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, 0)) {
         m_hCryptProv.reset(provider);
     } else if (GetLastError() == static_cast<DWORD>(NTE_BAD_KEYSET)) {
-        if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {
+        // Another control or process may make the container between the two
+        // calls; then it is there to open.
+        if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET) &&
+            !(GetLastError() == static_cast<DWORD>(NTE_EXISTS) &&
+              CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, 0))) {
             ShowWithLastError(L"Error acquiring RSA Crypto Service Provider. Error code: ", GetLastError());
             return false;
         }
