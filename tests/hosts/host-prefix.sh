@@ -6,6 +6,7 @@
 # the copy goes; what the test wrote stays in the work directory.
 hosts_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 wine_scripts="$hosts_dir/../../scripts/wine"
+source "$wine_scripts/prefix-copy.sh"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -17,21 +18,12 @@ finish() {
 
 _host_prefix_end() {
   [[ -n "${watcher:-}" ]] && { touch "$stop"; wait "$watcher" 2>/dev/null || true; }
-  wineserver -k >/dev/null 2>&1 || true
-  if declare -F _session_end >/dev/null; then _session_end; fi
-  rm -rf "$work/prefix"
+  end_prefix_copy "$work"
 }
 
 host_prefix() {  # <bin dir> <certificate dir> <work dir>
   bin="$1" certs="$2" work="$3"
-  "$wine_scripts/ensure-prefix.sh"
-  rm -rf "$work"
-  mkdir -p "$work"
-  cp -a "$WINEPREFIX" "$work/prefix"
-  export WINEPREFIX="$work/prefix"
-  source "$wine_scripts/env.sh"
-  # Message boxes need a display; ctest runs hand theirs down.
-  [[ -n "${DISPLAY:-}" ]] || source "$wine_scripts/session.sh"
+  prefix_copy "$work"
   trap _host_prefix_end EXIT
   wine regsvr32 /s "$(winepath -w "$bin/QuillforgePennaLiteAX.dll")" || { echo "regsvr32 failed"; exit 1; }
   wine "$bin/test_certificates_setup.exe" >"$work/certificates.log" 2>&1 ||

@@ -4,6 +4,8 @@
 // round begins by deleting it. The suite runs this program in a profile of
 // its own.
 #include "KernelHandle.h"
+#include "KeyContainers.h"
+#include "StartingLine.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -20,21 +22,6 @@ constexpr int kProcesses = 12;
 constexpr int kRounds = 15;
 constexpr DWORD kReadyTimeoutMs = 60000;
 constexpr DWORD kFinishTimeoutMs = 120000;
-
-bool LibraryKeyStoreExists()
-{
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, kLibraryKeyStore, nullptr, PROV_RSA_AES, 0))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
-
-void DeleteLibraryKeyStore()
-{
-    HCRYPTPROV provider = 0;
-    CryptAcquireContextW(&provider, kLibraryKeyStore, nullptr, PROV_RSA_AES, CRYPT_DELETEKEYSET);
-}
 
 std::wstring ProbePath()
 {
@@ -58,36 +45,27 @@ UniqueKernelHandle StartProbe(const std::wstring& readyName, const std::wstring&
 
 TEST(ConcurrentStart, FirstLoadsInManyProcessesAtOnceEachStartWithoutABox)
 {
-    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
-    const std::wstring readyName = L"Local\\QuillforgeProbeReady." + tag;
-    const std::wstring startName = L"Local\\QuillforgeProbeStart." + tag;
+    const std::wstring lineName = L"Local\\QuillforgeProbes." + std::to_wstring(GetCurrentProcessId());
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        DeleteLibraryKeyStore();
-        ASSERT_FALSE(LibraryKeyStoreExists());
+        DeleteKeyContainer(kLibraryKeyStore, PROV_RSA_AES);
+        ASSERT_FALSE(KeyContainerExists(kLibraryKeyStore, PROV_RSA_AES));
 
-        const UniqueKernelHandle ready(CreateSemaphoreW(nullptr, 0, kProcesses, readyName.c_str()));
-        const UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, startName.c_str()));
-        ASSERT_TRUE(ready && start);
+        StartingLine line(kProcesses, lineName);
+        ASSERT_TRUE(line.IsOpen());
         std::vector<UniqueKernelHandle> probes;
         for (int i = 0; i < kProcesses; ++i) {
-            probes.push_back(StartProbe(readyName, startName));
+            probes.push_back(StartProbe(line.ReadyName(), line.StartName()));
             ASSERT_TRUE(probes.back()) << GetLastError();
         }
-        for (int i = 0; i < kProcesses; ++i)
-            ASSERT_EQ(WaitForSingleObject(ready.get(), kReadyTimeoutMs), WAIT_OBJECT_0);
-        SetEvent(start.get());
-
-        std::vector<HANDLE> waitable;
-        for (const UniqueKernelHandle& probe : probes)
-            waitable.push_back(probe.get());
-        ASSERT_EQ(WaitForMultipleObjects(kProcesses, waitable.data(), TRUE, kFinishTimeoutMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(line.StartWhenAllReady(kReadyTimeoutMs));
+        ASSERT_TRUE(WaitForAll(probes, kFinishTimeoutMs));
         for (int i = 0; i < kProcesses; ++i) {
             DWORD exitCode = 0;
-            GetExitCodeProcess(waitable[i], &exitCode);
+            GetExitCodeProcess(probes[i].get(), &exitCode);
             EXPECT_EQ(exitCode, 0u) << "process " << i << " (1: not loaded, 2: a box)";
         }
-        EXPECT_TRUE(LibraryKeyStoreExists());
+        EXPECT_TRUE(KeyContainerExists(kLibraryKeyStore, PROV_RSA_AES));
     }
 }
 

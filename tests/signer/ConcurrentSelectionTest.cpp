@@ -4,6 +4,8 @@
 // suite runs this program in a profile of its own.
 #include "BoxWatcher.h"
 #include "KernelHandle.h"
+#include "KeyContainers.h"
+#include "StartingLine.h"
 #include "TestCertificates.h"
 #include "XmlSigner.h"
 
@@ -20,24 +22,8 @@ constexpr int kThreads = 12;
 constexpr int kRounds = 15;
 constexpr DWORD kTimeoutMs = 60000;
 
-bool DefaultContainerExists()
-{
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, 0))
-        return false;
-    CryptReleaseContext(provider, 0);
-    return true;
-}
-
-void DeleteDefaultContainer()
-{
-    HCRYPTPROV provider = 0;
-    CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
-}
-
 struct Selection {
-    HANDLE ready = nullptr;
-    HANDLE start = nullptr;
+    const StartingLine* line = nullptr;
     bool selected = false;
     std::vector<ShownBox> boxes;
 };
@@ -47,8 +33,8 @@ DWORD WINAPI SelectOnThisThread(LPVOID parameter)
     auto& selection = *static_cast<Selection*>(parameter);
     CXmlSigner signer;
     BoxWatcher boxes;
-    ReleaseSemaphore(selection.ready, 1, nullptr);
-    WaitForSingleObject(selection.start, INFINITE);
+    ReleaseSemaphore(selection.line->Ready(), 1, nullptr);
+    WaitForSingleObject(selection.line->Start(), INFINITE);
     selection.selected = signer.SelectCertificateByThumbprint(Rsa1024Certificate().thumbprint);
     selection.boxes = boxes.Boxes();
     return 0;
@@ -59,33 +45,25 @@ TEST(ConcurrentSelection, FirstSelectionsOnManyThreadsAtOnceEachSucceedWithoutAB
     ASSERT_NO_THROW(InstallTestCertificates());
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        DeleteDefaultContainer();
-        ASSERT_FALSE(DefaultContainerExists());
+        DeleteKeyContainer(nullptr, PROV_RSA_FULL);
+        ASSERT_FALSE(KeyContainerExists(nullptr, PROV_RSA_FULL));
 
-        const UniqueKernelHandle ready(CreateSemaphoreW(nullptr, 0, kThreads, nullptr));
-        const UniqueKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        ASSERT_TRUE(ready && start);
+        StartingLine line(kThreads);
+        ASSERT_TRUE(line.IsOpen());
         std::vector<Selection> selections(kThreads);
         std::vector<UniqueKernelHandle> threads;
         for (Selection& selection : selections) {
-            selection.ready = ready.get();
-            selection.start = start.get();
+            selection.line = &line;
             threads.emplace_back(CreateThread(nullptr, 0, SelectOnThisThread, &selection, 0, nullptr));
             ASSERT_TRUE(threads.back()) << GetLastError();
         }
-        for (int i = 0; i < kThreads; ++i)
-            ASSERT_EQ(WaitForSingleObject(ready.get(), kTimeoutMs), WAIT_OBJECT_0);
-        SetEvent(start.get());
-
-        std::vector<HANDLE> waitable;
-        for (const UniqueKernelHandle& thread : threads)
-            waitable.push_back(thread.get());
-        ASSERT_EQ(WaitForMultipleObjects(kThreads, waitable.data(), TRUE, kTimeoutMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(line.StartWhenAllReady(kTimeoutMs));
+        ASSERT_TRUE(WaitForAll(threads, kTimeoutMs));
         for (int i = 0; i < kThreads; ++i) {
             EXPECT_TRUE(selections[i].selected) << "thread " << i;
             EXPECT_TRUE(selections[i].boxes.empty()) << "thread " << i << ": " << Describe(selections[i].boxes);
         }
-        EXPECT_TRUE(DefaultContainerExists());
+        EXPECT_TRUE(KeyContainerExists(nullptr, PROV_RSA_FULL));
     }
 }
 
