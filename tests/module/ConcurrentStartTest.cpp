@@ -5,6 +5,7 @@
 // its own.
 #include "KernelHandle.h"
 #include "KeyContainers.h"
+#include "ProgramDirectory.h"
 #include "StartingLine.h"
 
 #include <windows.h>
@@ -23,17 +24,9 @@ constexpr int kRounds = 15;
 constexpr DWORD kReadyTimeoutMs = 60000;
 constexpr DWORD kFinishTimeoutMs = 120000;
 
-std::wstring ProbePath()
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text(path, length);
-    return text.substr(0, text.find_last_of(L'\\') + 1) + L"module_load_probe.exe";
-}
-
 UniqueKernelHandle StartProbe(const std::wstring& readyName, const std::wstring& startName)
 {
-    std::wstring commandLine = L"\"" + ProbePath() + L"\" " + readyName + L" " + startName;
+    std::wstring commandLine = L"\"" + ProgramDirectory() + L"module_load_probe.exe\" " + readyName + L" " + startName;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

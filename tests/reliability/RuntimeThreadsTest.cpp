@@ -1,6 +1,9 @@
 // The module's C++ runtime on the module's own thread primitives: once-only
 // calls and the guarded start of function-local statics keep the promises
 // the language makes, shown through a DLL that links the same runtime.
+#include "KernelHandle.h"
+#include "StartingLine.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -50,19 +53,16 @@ TEST_F(RuntimeThreads, AStaticThatThreadsAskForAtOnceIsBuiltOnce)
 {
     const ProbeCall builds = Call("RuntimeProbeSlowStaticBuilds");
     ASSERT_TRUE(builds);
-    std::vector<HANDLE> threads;
+    std::vector<UniqueKernelHandle> threads;
     for (int i = 0; i < 8; ++i) {
-        const HANDLE thread = CreateThread(nullptr, 0, CallProbe, reinterpret_cast<LPVOID>(builds), 0, nullptr);
-        ASSERT_TRUE(thread);
-        threads.push_back(thread);
+        threads.emplace_back(CreateThread(nullptr, 0, CallProbe, reinterpret_cast<LPVOID>(builds), 0, nullptr));
+        ASSERT_TRUE(threads.back());
     }
-    ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 60000),
-              WAIT_OBJECT_0);
-    for (HANDLE thread : threads) {
+    ASSERT_TRUE(WaitForAll(threads, 60000));
+    for (const UniqueKernelHandle& thread : threads) {
         DWORD seen = 0;
-        GetExitCodeThread(thread, &seen);
+        GetExitCodeThread(thread.get(), &seen);
         EXPECT_EQ(seen, 1u);
-        CloseHandle(thread);
     }
     EXPECT_EQ(builds(), 1);
 }

@@ -2,6 +2,8 @@
 
 #include "TestCertificateData.h"
 #include "CryptOwners.h"
+#include "ProgramDirectory.h"
+#include "RegistryKey.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -166,31 +168,14 @@ void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
 // the system registers its own providers.
 void InstallRefusingProvider()
 {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (!length || length == MAX_PATH)
-        Fail("GetModuleFileName");
-    std::wstring image(path);
-    image.erase(image.find_last_of(L'\\') + 1);
-    image += L"RefusingProvider.dll";
-
+    const std::wstring image = ProgramDirectory() + L"RefusingProvider.dll";
     const std::wstring key = std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
-    HKEY provider = nullptr;
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &provider, nullptr);
-    if (status == ERROR_SUCCESS) {
-        const DWORD type = PROV_RSA_FULL;
-        status = RegSetValueExW(provider, L"Image Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
-                                static_cast<DWORD>((image.size() + 1) * sizeof(wchar_t)));
-        if (status == ERROR_SUCCESS)
-            status = RegSetValueExW(provider, L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type),
-                                    sizeof(type));
-        RegCloseKey(provider);
-    }
-    if (status != ERROR_SUCCESS) {
-        SetLastError(static_cast<DWORD>(status));
+    const UniqueRegKey provider = registry::CreateKey(HKEY_LOCAL_MACHINE, key.c_str());
+    const DWORD type = PROV_RSA_FULL;
+    if (!provider || !registry::SetString(provider.get(), L"Image Path", image.c_str()) ||
+        RegSetValueExW(provider.get(), L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof(type)) !=
+            ERROR_SUCCESS)
         Fail("registering the refusing provider");
-    }
 }
 
 void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
