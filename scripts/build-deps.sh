@@ -14,7 +14,7 @@ xerces_version="3.2.4+debian-1"
 xsec_version="2.0.4-2"
 
 flags="${QUILLFORGE_DEPS_FLAGS:--O2}"
-recipe_hash="$( (cat "$here/build-deps.sh" "$here/deps/"* "$root/cmake/toolchain-i686-mingw.cmake"; echo "$flags") |
+recipe_hash="$( (cat "$here/build-deps.sh" $(find "$here/deps" -type f | LC_ALL=C sort) "$root/cmake/toolchain-i686-mingw.cmake"; echo "$flags") |
   sha256sum | cut -c1-12)"
 cache_root="${QUILLFORGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillforge}"
 prefix="$cache_root/deps-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
@@ -48,10 +48,17 @@ apt-get source -qq "xerces-c=$xerces_version" "xml-security-c=$xsec_version" >/d
   || { cat "$work/apt-source.log" >&2; exit 1; }
 xerces_src="$(find "$work" -maxdepth 1 -type d -name 'xerces-c-*' | head -1)"
 xsec_src="$(find "$work" -maxdepth 1 -type d -name 'xml-security-c-*' | head -1)"
-# Our own patches, on top of Debian's: they make signing fast without
-# changing a byte of what it produces.
-patch -s -d "$xerces_src" -p1 < "$here/deps/xerces-c-casts-and-limits.patch"
-patch -s -d "$xsec_src" -p1 < "$here/deps/xml-security-c-signing-speed.patch"
+# Our own patches, on top of Debian's, in the order of each library's
+# series file; each patch's header says what it changes and what it keeps.
+apply_series() {
+  local dir="$1" source="$2" name
+  while read -r name; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    patch -s -d "$source" -p1 < "$dir/$name"
+  done < "$dir/series"
+}
+apply_series "$here/deps/patches/xerces-c" "$xerces_src"
+apply_series "$here/deps/patches/xml-security-c" "$xsec_src"
 
 log "building Xerces-C"
 cmake -S "$xerces_src" -B "$work/xerces-build" -G Ninja \
