@@ -4,6 +4,8 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "SignatureOwner.h"
+#include "SigningKeyChecks.h"
+#include "Utf16Text.h"
 #include "WideTextTarget.h"
 #include "XercesOwners.h"
 
@@ -109,6 +111,10 @@ try {
 
     // The parser reads the caller's UTF-16 code units in place.
     const size_t length = xml.length();
+    if (!HasOnlyPairedSurrogates(reinterpret_cast<const char16_t*>(xml.data()), length)) {
+        AfxMessageBox(L"Error parsing XML document!", MB_ICONERROR);
+        return false;
+    }
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), length * sizeof(XMLCh),
                              u"XmlSignerInfo", false, XMLPlatformUtils::fgMemoryManager);
     source.setEncoding(XMLUni::fgXMLChEncodingString);
@@ -147,16 +153,20 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     // The root's prefixed namespace declarations travel with the signature,
     // so that it reads the same wherever it is put. The "xmlns" prefix is
     // case-sensitive: "XmlNs:flag" is an ordinary attribute, not a declaration.
+    // The xml prefix is bound in every document: declaring it declares nothing.
     DOMNamedNodeMap* attributes = root->getAttributes();
     for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
         DOMNode* attribute = attributes->item(i);
-        if (XMLString::startsWith(attribute->getNodeName(), u"xmlns:"))
-            signatureElement->setAttribute(attribute->getNodeName(), attribute->getNodeValue());
+        const XMLCh* name = attribute->getNodeName();
+        if (XMLString::startsWith(name, u"xmlns:") && !XMLString::equals(name, u"xmlns:xml"))
+            signatureElement->setAttribute(name, attribute->getNodeValue());
     }
 
     DSIGReference* reference = signature->createReference(XMLUni::fgZeroLenString, DSIGConstants::s_unicodeStrURISHA1);
     reference->appendEnvelopedSignatureTransform();
 
+    if (!CertificateHasRsaKey(m_pCertContext.get()))
+        return false;
     HCRYPTPROV keyProvider = 0;
     DWORD keySpec = 0;
     if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), 0, nullptr, &keyProvider, &keySpec, nullptr)) {
@@ -166,6 +176,8 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     }
     m_hCryptProv.reset(keyProvider);
+    if (!PrivateKeyBelongsToCertificate(m_hCryptProv.get(), keySpec, m_pCertContext.get()))
+        return false;
 
     auto ownedKey = std::make_unique<WinCAPICryptoKeyRSA>(m_hCryptProv.get(), keySpec, true);
     WinCAPICryptoKeyRSA& key = *ownedKey;

@@ -11,6 +11,9 @@ NO_INTERNAL_SUBSET_XMLDOM = ("xmldom, the parser of xml-crypto, neither expands 
 MONO_REREADS = ("Mono's SignedXml reads the document again from its own OuterXml, which writes a CR in text and a "
                 "tab in an attribute value as raw characters: they come back as a line feed and a space")
 
+XML_PREFIX_RENDERED = ("{} renders a declaration of the xml prefix in Canonical XML, which never renders it "
+                       "(libxml2 and Santuario leave it out, as the control does)")
+
 OUTSIDE_ROOT = ("the digest covers the root element without the processing instructions around it, as SignedXml "
                 "carries it; the original text keeps them")
 
@@ -40,6 +43,10 @@ EXPECTED_FAILURES = [
     ("mono", "entity-with-carriage-return", KINDS, MONO_REREADS),
     # In the other forms the internal subset gives the defaulted tab again.
     ("mono", "doctype-default-attributes", ("signed",), MONO_REREADS),
+    ("mono", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("Mono's canonicaliser")),
+    ("mono", "xml-prefix-declared-inside", KINDS, XML_PREFIX_RENDERED.format("Mono's canonicaliser")),
+    ("xml-crypto", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
+    ("xml-crypto", "xml-prefix-declared-inside", KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     ("mono", "xml-lang-deeper-only", KINDS, "Mono's canonicaliser leaves out an empty xml:lang=\"\" attribute"),
     ("c14n", "entity-with-carriage-return", KINDS,
      "libxml2 turns the CR LF of an entity's replacement text (from &#13;&#10;) into a line feed; "

@@ -191,6 +191,20 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"lone low surrogate", L"<r>\xDC00x</r>", Expect::ParseError},
         {"reversed surrogates", L"<r>\xDC00\xD800</r>", Expect::ParseError},
         {"lone surrogate in a name", L"<r\xD800/>", Expect::ParseError},
+        // The parser lets a lone surrogate through just before a terminator,
+        // and writing such text out never ended.
+        {"lone high surrogate ending an instruction in the root", L"<r><?pi \xD800?></r>", Expect::ParseError},
+        {"lone high surrogate ending an instruction outside the root", L"<?pi \xD800?><r/>", Expect::ParseError},
+        {"lone high surrogate ending a DTD default", L"<!DOCTYPE r [<!ATTLIST r a CDATA \"x\xD800\">]><r/>",
+         Expect::ParseError},
+        {"lone high surrogate ending an entity's text", L"<!DOCTYPE r [<!ENTITY e \"x\xD800\">]><r>&e;</r>",
+         Expect::ParseError},
+        {"lone high surrogate ending a comment", L"<r><!--c\xD800--></r>", Expect::ParseError},
+        {"lone high surrogate ending a CDATA section", L"<r><![CDATA[c\xD800]]></r>", Expect::ParseError},
+        {"lone high surrogate ending an attribute value", L"<r a=\"v\xD800\"/>", Expect::ParseError},
+        {"lone high surrogate ending a text node", L"<r>t\xD800<a/></r>", Expect::ParseError},
+        {"lone high surrogate ending the text", L"<r/>\xD800", Expect::ParseError},
+        {"lone low surrogate in a comment outside the root", L"<!--\xDC00--><r/>", Expect::ParseError},
         {"noncharacter FFFF", L"<r>\xFFFF</r>", Expect::ParseError},
         {"binary garbage", BinaryGarbage(), Expect::ParseError},
         {"garbage after the root", L"<r/>garbage", Expect::ParseError},
@@ -238,6 +252,9 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"DTD default for a prefixed attribute",
          L"<!DOCTYPE r [<!ATTLIST r p:x CDATA \"d\">]><r xmlns:p=\"urn:p\"/>", Expect::ParseError},
         {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", Expect::Signs},
+        // The xml prefix is bound everywhere: its declaration is not copied onto the signature.
+        {"root declaring the xml prefix", L"<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\">t</r>",
+         Expect::Signs, true},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);

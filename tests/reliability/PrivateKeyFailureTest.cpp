@@ -90,4 +90,47 @@ TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
     }
 }
 
+// Keys that the platform does hand out, but whose signature would claim
+// something false: an "RSA" signature made with another kind of key, or a
+// certificate in KeyInfo whose key did not sign. Each fails the same way as
+// a missing key: one box, FALSE, the earlier results and the selection kept.
+TEST(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
+{
+    OleSession ole;
+    ControlModule module;
+    ASSERT_TRUE(module.Loaded());
+    InstallTestCertificates();
+    const ComPtr<IDispatch> control = module.CreateControl();
+    ASSERT_TRUE(control);
+
+    const std::wstring notRsa = L"Certificate's key is not an RSA key. Only RSA certificates can sign.";
+    const std::wstring mismatch = L"Certificate's private key does not match its public key.";
+    const struct {
+        const char* name;
+        const TestCertificate& (*certificate)();
+        const std::wstring& message;
+    } cases[] = {
+        {"DSA key in the DSS provider", DsaCertificate, notRsa},
+        {"elliptic-curve certificate linked to an RSA key", EcdsaCertificate, notRsa},
+        {"RSA certificate linked to another RSA key", MismatchedKeyCertificate, mismatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(PlatformErrorForKeyOf(c.certificate()), static_cast<DWORD>(ERROR_SUCCESS));
+
+        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
+        ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));
+        const SignResults good = ResultsOf(control.get());
+
+        ASSERT_TRUE(SelectCertificate(control.get(), c.certificate()));
+        EXPECT_TRUE(RefusedWith(WatchedSign(control.get(), std::wstring(L"<doc>again</doc>")), good, c.message));
+        EXPECT_EQ(V_BOOL(GetProperty(control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
+
+        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
+        const SignOutcome recovered = WatchedSign(control.get(), std::wstring(L"<doc>good</doc>"));
+        EXPECT_TRUE(recovered.result);
+        EXPECT_EQ(recovered.after, good);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SignOutcome.h"
 
 #include "ControlModule.h"
+#include "Watchdog.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -9,6 +10,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <memory>
 
 XERCES_CPP_NAMESPACE_USE
@@ -48,10 +50,17 @@ std::string Narrow(const std::wstring& text)
     return narrow;
 }
 
+// Far above the slowest text of these tests on a slow machine (seconds).
+constexpr DWORD kSignReturnsWithinMs = 120000;
+
 SignOutcome WatchedSign(IDispatch* control, const VARIANT& xml)
 {
     SignOutcome outcome;
     {
+        const std::wstring start = V_VT(&xml) == VT_BSTR && V_BSTR(&xml)
+                                       ? std::wstring(V_BSTR(&xml), std::min<UINT>(SysStringLen(V_BSTR(&xml)), 80))
+                                       : L"";
+        const Watchdog watchdog(kSignReturnsWithinMs, "Sign of \"" + Narrow(start) + "\"");
         BoxWatcher boxes;
         DispatchCall call = CallMethod(control, L"Sign", {&xml});
         outcome.hr = call.hr;

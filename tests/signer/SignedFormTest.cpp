@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/>",
                  // "XmlNs:flag" is an attribute in the namespace urn:mixed, not a declaration.
                  L" xmlns:XmlNs=\"urn:mixed\""},
+        FormCase{"XmlPrefixDeclaredOnRoot",
+                 L"<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xmlns:p=\"urn:p\"><p:c/></r>", L"</r>",
+                 L"<r xmlns:p=\"urn:p\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"><p:c/>",
+                 // The xml prefix is bound everywhere: its declaration travels nowhere.
+                 L" xmlns:p=\"urn:p\""},
         FormCase{"DeclarationsOnDescendantsOnly",
                  L"<r><c xmlns:p=\"urn:p\" xmlns=\"urn:inner\"><p:x/></c></r>", L"</r>",
                  L"<r><c xmlns=\"urn:inner\" xmlns:p=\"urn:p\"><p:x/></c>", L""},

@@ -93,15 +93,27 @@ void DeleteKeyContainer(const std::wstring& container)
     CryptAcquireContextW(&none, container.c_str(), MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
 }
 
-void ImportKey(const TestCertificate& certificate)
+// Where a certificate's key link points.
+struct KeyPlace {
+    std::wstring container;
+    const wchar_t* provider = MS_ENHANCED_PROV_W;
+    DWORD providerType = PROV_RSA_FULL;
+    DWORD keySpec = AT_KEYEXCHANGE;
+};
+
+const KeyPlace kDssKey{L"Quillforge test key dsa1024", MS_DEF_DSS_PROV_W, PROV_DSS, AT_SIGNATURE};
+// An RSA key without a certificate of its own, for certificates linked to the wrong key.
+const KeyPlace kOtherRsaKey{L"Quillforge test key of no certificate"};
+
+void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
 {
-    const std::wstring container = KeyContainer(certificate);
-    DeleteKeyContainer(container);
+    HCRYPTPROV none = 0;
+    CryptAcquireContextW(&none, place.container.c_str(), place.provider, place.providerType, CRYPT_DELETEKEYSET);
     HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, container.c_str(), MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET))
+    if (!CryptAcquireContextW(&provider, place.container.c_str(), place.provider, place.providerType, CRYPT_NEWKEYSET))
         Fail("CryptAcquireContext");
     const UniqueCryptProv owned(provider);
-    const std::string blob = ReadFixture(certificate.name + L".key.blob");
+    const std::string blob = ReadFixture(blobFile);
     HCRYPTKEY key = 0;
     if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0,
                         0, &key))
@@ -109,8 +121,29 @@ void ImportKey(const TestCertificate& certificate)
     CryptDestroyKey(key);
 }
 
-// The certificate's key link names the given container of the given provider.
-bool LinksTo(PCCERT_CONTEXT certificate, const std::wstring& container, const wchar_t* provider)
+void ImportKey(const TestCertificate& certificate)
+{
+    ImportKeyBlob(certificate.name + L".key.blob", KeyPlace{KeyContainer(certificate)});
+}
+
+// The key is in its container already, or is put there: other test programs
+// may be signing with it at the same time.
+void EnsureKey(const std::wstring& blobFile, const KeyPlace& place)
+{
+    HCRYPTPROV provider = 0;
+    if (CryptAcquireContextW(&provider, place.container.c_str(), place.provider, place.providerType, 0)) {
+        const UniqueCryptProv owned(provider);
+        HCRYPTKEY key = 0;
+        if (CryptGetUserKey(provider, place.keySpec, &key)) {
+            CryptDestroyKey(key);
+            return;
+        }
+    }
+    ImportKeyBlob(blobFile, place);
+}
+
+// The certificate's key link names the given place.
+bool LinksTo(PCCERT_CONTEXT certificate, const KeyPlace& place)
 {
     DWORD size = 0;
     if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
@@ -119,18 +152,18 @@ bool LinksTo(PCCERT_CONTEXT certificate, const std::wstring& container, const wc
     if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, buffer.data(), &size))
         return false;
     const auto* info = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buffer.data());
-    return info->pwszContainerName && container == info->pwszContainerName && info->pwszProvName &&
-           wcscmp(info->pwszProvName, provider) == 0;
+    return info->pwszContainerName && place.container == info->pwszContainerName && info->pwszProvName &&
+           wcscmp(info->pwszProvName, place.provider) == 0 && info->dwProvType == place.providerType &&
+           info->dwKeySpec == place.keySpec;
 }
 
-// Adds the certificate with a link to its key in the given container of the
-// given provider, unless it is there with that link already: other test
-// programs may be using it at the same time.
-void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& container,
-                    const wchar_t* provider = MS_ENHANCED_PROV_W)
+// Adds the certificate with a link to the given key place, unless it is
+// there with that link already: other test programs may be using it at the
+// same time.
+void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const KeyPlace& place)
 {
     if (UniqueCertContext old = FindByThumbprint(my, certificate)) {
-        if (LinksTo(old.get(), container, provider))
+        if (LinksTo(old.get(), place))
             return;
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
     }
@@ -142,10 +175,10 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const std
         Fail("CertAddEncodedCertificateToStore");
     const UniqueCertContext owned(added);
     CRYPT_KEY_PROV_INFO info{};
-    info.pwszContainerName = const_cast<wchar_t*>(container.c_str());
-    info.pwszProvName = const_cast<wchar_t*>(provider);
-    info.dwProvType = PROV_RSA_FULL;
-    info.dwKeySpec = AT_KEYEXCHANGE;
+    info.pwszContainerName = const_cast<wchar_t*>(place.container.c_str());
+    info.pwszProvName = const_cast<wchar_t*>(place.provider);
+    info.dwProvType = place.providerType;
+    info.dwKeySpec = place.keySpec;
     if (!CertSetCertificateContextProperty(owned.get(), CERT_KEY_PROV_INFO_PROP_ID, 0, &info))
         Fail("CertSetCertificateContextProperty");
 }
@@ -155,13 +188,13 @@ void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
     if (UniqueCertContext present = FindByThumbprint(my, certificate); present && PrivateKeyMatches(present.get()))
         return;
     ImportKey(certificate);
-    AddCertificate(my, certificate, KeyContainer(certificate));
+    AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate)});
 }
 
 void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
 {
     DeleteKeyContainer(kMissingKeyContainer);
-    AddCertificate(my, certificate, kMissingKeyContainer);
+    AddCertificate(my, certificate, KeyPlace{kMissingKeyContainer});
 }
 
 // The refusing provider is the DLL beside the test programs, registered as
@@ -181,7 +214,14 @@ void InstallRefusingProvider()
 void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
 {
     InstallRefusingProvider();
-    AddCertificate(my, certificate, L"Quillforge refused test key", kRefusingProvider);
+    AddCertificate(my, certificate, KeyPlace{L"Quillforge refused test key", kRefusingProvider});
+}
+
+void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& blobFile,
+                      const KeyPlace& place)
+{
+    EnsureKey(blobFile, place);
+    AddCertificate(my, certificate, place);
 }
 
 }  // namespace
@@ -192,6 +232,9 @@ const TestCertificate& Rsa4096Certificate() { return Lookup(L"rsa4096"); }
 const TestCertificate& Rsa8192Certificate() { return Lookup(L"rsa8192"); }
 const TestCertificate& UnusableKeyCertificate() { return Lookup(L"keyless"); }
 const TestCertificate& RefusedKeyCertificate() { return Lookup(L"refused"); }
+const TestCertificate& DsaCertificate() { return Lookup(L"dsa1024"); }
+const TestCertificate& EcdsaCertificate() { return Lookup(L"ecdsa256"); }
+const TestCertificate& MismatchedKeyCertificate() { return Lookup(L"mismatched"); }
 
 std::vector<TestCertificate> SigningCertificates()
 {
@@ -207,4 +250,7 @@ void InstallTestCertificates()
         InstallWithKey(my.get(), certificate);
     InstallWithMissingKey(my.get(), UnusableKeyCertificate());
     InstallWithRefusedKey(my.get(), RefusedKeyCertificate());
+    InstallWithKeyAt(my.get(), DsaCertificate(), L"dsa1024.key.blob", kDssKey);
+    InstallWithKeyAt(my.get(), EcdsaCertificate(), L"other.key.blob", kOtherRsaKey);
+    InstallWithKeyAt(my.get(), MismatchedKeyCertificate(), L"other.key.blob", kOtherRsaKey);
 }

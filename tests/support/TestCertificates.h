@@ -20,6 +20,12 @@ const TestCertificate& UnusableKeyCertificate();
 // In the store, with its key in a provider that refuses every request with
 // "Access denied" (NTE_PERM).
 const TestCertificate& RefusedKeyCertificate();
+// Certificates that must not sign, each with a private key the platform
+// hands out: a DSA key in the DSS provider; an elliptic-curve certificate
+// linked to an RSA key; an RSA certificate linked to another RSA key.
+const TestCertificate& DsaCertificate();
+const TestCertificate& EcdsaCertificate();
+const TestCertificate& MismatchedKeyCertificate();
 
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
