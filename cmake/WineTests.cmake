@@ -2,6 +2,8 @@
 # build's own prefix. They live beside the module so that they load it by name.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine/run.sh)
 set(WINE_TEST_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# What every test runs with: the build's prefix and the module's architecture.
+set(WINE_TEST_ENVIRONMENT "WINEPREFIX=${WINE_TEST_PREFIX};QUILLFORGE_ARCH=${QUILLFORGE_ARCH}")
 
 set(GTest_DIR ${DEPS_PREFIX}/lib/cmake/GTest)
 find_package(GTest REQUIRED CONFIG)
@@ -24,7 +26,7 @@ function(quillforge_add_wine_test name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${WINE_TEST_PREFIX};${T_ENVIRONMENT}"
+    ENVIRONMENT "${WINE_TEST_ENVIRONMENT};${T_ENVIRONMENT}"
     FIXTURES_REQUIRED "${T_FIXTURES}"
     TIMEOUT 600)
 endfunction()

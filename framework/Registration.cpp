@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kGuidLength = 39;  // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" and its terminator
 
+// The type library's registration is shared by both bitnesses of the module,
+// each with its own platform key (win32, win64): each removes only its own.
+constexpr SYSKIND kThisPlatform = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+constexpr const wchar_t* kThisPlatformKey = sizeof(void*) == 8 ? L"win64" : L"win32";
+constexpr const wchar_t* kOtherPlatformKey = sizeof(void*) == 8 ? L"win32" : L"win64";
+
 struct GuidText {
     wchar_t text[kGuidLength];
 };
@@ -78,6 +84,21 @@ bool WriteProgId(HKEY root, const wchar_t* progId, const ClassBasics& basics, in
     return key && registry::SetString(key.get(), nullptr, basics.typeName) &&
            registry::SetKeyDefault(key.get(), L"CLSID", basics.clsid.text) &&
            (!(flags & afxRegInsertable) || registry::SetKeyDefault(key.get(), L"Insertable", L""));
+}
+
+// On 64-bit Windows each bitness has its own view of the class keys, but a
+// ProgID is shared by both: while the other bitness's module is registered
+// under the class, the ProgID stays for it. (On 32-bit Windows there is one
+// view, where the class key is gone by now.)
+bool RegisteredInOtherView(HKEY root, const wchar_t* classKeyPath) noexcept
+{
+    constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    UniqueRegKey key;
+    if (RegOpenKeyExW(root, classKeyPath, 0, KEY_READ | kOtherView, key.put()) != ERROR_SUCCESS) {
+        key.release();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -152,7 +173,7 @@ BOOL AfxOleUnregisterClass(REFCLSID clsid, const wchar_t* progId)
         classKey.reset();
         removed = registry::DeleteTree(root.get(), classKeyPath);
     }
-    if (progId && !registry::DeleteTree(root.get(), progId))
+    if (progId && !RegisteredInOtherView(root.get(), classKeyPath) && !registry::DeleteTree(root.get(), progId))
         removed = false;
     return removed ? TRUE : FALSE;
 }
@@ -186,19 +207,28 @@ BOOL AfxOleUnregisterTypeLib(REFGUID typeLib, WORD major, WORD minor, LCID lcid)
 {
     GuidText text;
     wchar_t version[12];
-    wchar_t versionKey[16 + kGuidLength];
+    wchar_t locale[12];
+    wchar_t platformKey[32 + kGuidLength];
+    wchar_t otherPlatformKey[32 + kGuidLength];
     if (!ToText(typeLib, text) || swprintf(version, 12, L"%x.%x", major, minor) < 0 ||
-        !Join(versionKey, {L"TypeLib\\", text.text, L"\\", version}))
+        swprintf(locale, 12, L"%lx", lcid) < 0 ||
+        !Join(platformKey, {L"TypeLib\\", text.text, L"\\", version, L"\\", locale, L"\\", kThisPlatformKey}) ||
+        !Join(otherPlatformKey, {L"TypeLib\\", text.text, L"\\", version, L"\\", locale, L"\\", kOtherPlatformKey}))
         return FALSE;
     const UniqueRegKey root = AfxOpenClassesRoot();
     if (!root)
         return FALSE;
     // The platform refuses to remove what is not there; for us it is removed.
-    if (!registry::KeyExists(root.get(), versionKey))
+    if (!registry::KeyExists(root.get(), platformKey))
         return TRUE;
+    // While the other bitness's module is registered, the library's version
+    // key and its interfaces serve it too (the platform would remove the
+    // interfaces from both views): only our platform's entry goes.
+    if (registry::KeyExists(root.get(), otherPlatformKey))
+        return registry::DeleteTree(root.get(), platformKey) ? TRUE : FALSE;
 
     if (AfxGetRegistrationScope() == RegistrationScope::PerMachine)
-        return SUCCEEDED(UnRegisterTypeLib(typeLib, major, minor, lcid, SYS_WIN32));
+        return SUCCEEDED(UnRegisterTypeLib(typeLib, major, minor, lcid, kThisPlatform));
     const CClassesRootRedirect redirect(root.get());
-    return redirect && SUCCEEDED(UnRegisterTypeLibForUser(typeLib, major, minor, lcid, SYS_WIN32));
+    return redirect && SUCCEEDED(UnRegisterTypeLibForUser(typeLib, major, minor, lcid, kThisPlatform));
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-static_assert(sizeof(pthread_once_t) == sizeof(INIT_ONCE));
+static_assert(sizeof(pthread_once_t) == sizeof(LONG));
 static_assert(sizeof(pthread_mutex_t) == sizeof(SRWLOCK));
 static_assert(sizeof(pthread_cond_t) == sizeof(CONDITION_VARIABLE));
 
@@ -82,25 +82,49 @@ void NTAPI OnThreadNotification(PVOID, DWORD reason, PVOID)
 // or not the module has asked for thread notifications in its entry point.
 __attribute__((section(".CRT$XLD"), used)) PIMAGE_TLS_CALLBACK theThreadExitCallback = OnThreadNotification;
 
-}  // namespace
-
+// A once flag is the runtime's long (four bytes on both architectures, too
+// small for an INIT_ONCE on 64-bit Windows): not run, running or done. Callers
+// that find a flag running wait on one condition that all flags share; no
+// lock is held while the function runs, so it may ask for other once calls.
 // A function that throws has not run: the exception goes to the caller and
 // the next call tries again, as std::call_once promises.
+constexpr LONG kOnceNotRun = 0;  // PTHREAD_ONCE_INIT
+constexpr LONG kOnceRunning = 1;
+constexpr LONG kOnceDone = 2;
+SRWLOCK theOnceLock = SRWLOCK_INIT;
+CONDITION_VARIABLE theOnceEnded = CONDITION_VARIABLE_INIT;
+
+void EndOnce(volatile LONG* state, LONG outcome)
+{
+    AcquireSRWLockExclusive(&theOnceLock);
+    InterlockedExchange(state, outcome);
+    ReleaseSRWLockExclusive(&theOnceLock);
+    WakeAllConditionVariable(&theOnceEnded);
+}
+
+}  // namespace
+
 extern "C" int pthread_once(pthread_once_t* once, void (*function)(void))
 {
-    const auto initOnce = reinterpret_cast<PINIT_ONCE>(once);
-    BOOL pending = FALSE;
-    if (!InitOnceBeginInitialize(initOnce, 0, &pending, nullptr))
-        return EINVAL;
-    if (pending) {
-        try {
-            function();
-        } catch (...) {
-            InitOnceComplete(initOnce, INIT_ONCE_INIT_FAILED, nullptr);
-            throw;
-        }
-        InitOnceComplete(initOnce, 0, nullptr);
+    const auto state = reinterpret_cast<volatile LONG*>(once);
+    if (InterlockedCompareExchange(state, kOnceDone, kOnceDone) == kOnceDone)
+        return 0;
+    AcquireSRWLockExclusive(&theOnceLock);
+    while (*state == kOnceRunning)
+        SleepConditionVariableSRW(&theOnceEnded, &theOnceLock, INFINITE, 0);
+    const bool mine = *state == kOnceNotRun;
+    if (mine)
+        InterlockedExchange(state, kOnceRunning);
+    ReleaseSRWLockExclusive(&theOnceLock);
+    if (!mine)
+        return 0;
+    try {
+        function();
+    } catch (...) {
+        EndOnce(state, kOnceNotRun);
+        throw;
     }
+    EndOnce(state, kOnceDone);
     return 0;
 }
 

@@ -2,22 +2,25 @@
 # Cross-builds the static dependencies (Xerces-C, xml-security-c, GoogleTest)
 # from Debian's sources into a cache outside the clone, and prints its path.
 # The cache key covers the versions and this recipe, so a changed recipe
-# builds afresh and an unchanged one is reused. QUILLFORGE_DEPS_FLAGS
+# builds afresh and an unchanged one is reused. QUILLFORGE_ARCH (x86 or x64)
+# picks the target; each architecture has its own prefix, side by side.
+# QUILLFORGE_DEPS_FLAGS
 # replaces the optimisation flags (benchmarks/profile.sh keeps frame pointers);
 # it is part of the key.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
+source "$here/arch.sh"
 
 xerces_version="3.2.4+debian-1"
 xsec_version="2.0.4-2"
 
 flags="${QUILLFORGE_DEPS_FLAGS:--O2}"
-recipe_hash="$( (cat "$here/build-deps.sh" $(find "$here/deps" -type f | LC_ALL=C sort) "$root/cmake/toolchain-i686-mingw.cmake"; echo "$flags") |
+recipe_hash="$( (cat "$here/build-deps.sh" $(find "$here/deps" -type f | LC_ALL=C sort) "$here/arch.sh" "$toolchain"; echo "$arch $flags") |
   sha256sum | cut -c1-12)"
 cache_root="${QUILLFORGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillforge}"
-prefix="$cache_root/deps-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
+prefix="$cache_root/deps-$arch-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
 
 if [[ -f "$prefix/.complete" ]]; then
   echo "$prefix"
@@ -37,7 +40,6 @@ jobs="$(nproc)"
 work="$(mktemp -d "$cache_root.work.XXXXXX" 2>/dev/null || { mkdir -p "$cache_root"; mktemp -d "$cache_root/work.XXXXXX"; })"
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
-toolchain="$root/cmake/toolchain-i686-mingw.cmake"
 
 log() { echo "build-deps: $*" >&2; }
 
@@ -92,6 +94,12 @@ cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja \
 cmake --build "$work/gtest-build" -j "$jobs" >"$work/gtest-build.log" \
   || { tail -50 "$work/gtest-build.log" >&2; exit 1; }
 cmake --install "$work/gtest-build" >/dev/null
+
+# Both libraries go into the module: the release carries their notices and licences.
+install -D -m 644 "$xerces_src/NOTICE" "$prefix/share/licenses/xerces-c/NOTICE"
+install -D -m 644 "$xerces_src/LICENSE" "$prefix/share/licenses/xerces-c/LICENSE"
+install -D -m 644 "$xsec_src/NOTICE.txt" "$prefix/share/licenses/xml-security-c/NOTICE"
+install -D -m 644 "$xsec_src/LICENSE.txt" "$prefix/share/licenses/xml-security-c/LICENSE"
 
 touch "$prefix/.complete"
 echo "$prefix"

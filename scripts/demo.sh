@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The main job, end to end: builds the module, registers it in a Wine prefix
-# of its own, puts a test certificate into the current user's "MY" store,
-# signs examples/sample.xml with scripts/sign.js under Windows Script Host,
-# prints the signed document and verifies it with xmlsec1.
+# The main job, end to end, for both architectures: builds the 32-bit and the
+# 64-bit module, registers both in a 64-bit Wine prefix of its own (each with
+# the regsvr32 of its bitness), puts a test certificate into the current
+# user's "MY" store, signs examples/sample.xml with windows/sign.js through
+# the 64-bit cscript and through the 32-bit one (syswow64), prints the signed
+# documents and verifies each with xmlsec1.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(bash "$root/scripts/configure.sh")"
+declare -A build
+for arch in x86 x64; do
+  build[$arch]="$(QUILLFORGE_ARCH="$arch" bash "$root/scripts/configure.sh")"
+done
+build="${build[x86]}"
 export WINEPREFIX="$build/demo-prefix"
 
 step() { echo "== $*" >&2; }
@@ -14,21 +20,23 @@ step "installing the test certificates into \"MY\""
 source "$root/scripts/wine/signing-session.sh"
 certificate="$certs/rsa2048.cert.pem"
 thumbprint="$(test_thumbprint rsa2048)"
-
-step "registering the control (regsvr32)"
-wine regsvr32 /s "$(winepath -w "$build/bin/QuillforgePennaLiteAX.dll")"
-
 out="$build/demo"
 mkdir -p "$out"
 cp "$root/examples/sample.xml" "$out/sample.xml"
-step "signing examples/sample.xml with certificate $thumbprint (cscript sign.js)"
-# A failure shows a message box that nobody here can press: give up in time.
-timeout 300 wine cscript //nologo "$(winepath -w "$root/scripts/sign.js")" \
-  "$(winepath -w "$out/sample.xml")" "$thumbprint" "$(winepath -w "$out/sample.signed.xml")"
 
-step "signed document ($out/sample.signed.xml)"
-cat "$out/sample.signed.xml"
-echo
-
-step "verifying with xmlsec1, the certificate as trust anchor"
-xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$certificate" "$out/sample.signed.xml"
+for arch in x64 x86; do
+  step "registering the $arch control (the $arch regsvr32)"
+  QUILLFORGE_ARCH="$arch" system_wine regsvr32 /s "$(winepath -w "${build[$arch]}/bin/QuillforgePennaLiteAX.dll")"
+done
+for arch in x64 x86; do
+  signed="$out/sample.$arch.signed.xml"
+  step "signing examples/sample.xml with certificate $thumbprint (the $arch cscript, sign.js)"
+  # A failure shows a message box that nobody here can press: give up in time.
+  QUILLFORGE_ARCH="$arch" timeout 300 system_wine cscript //nologo "$(winepath -w "$root/windows/sign.js")" \
+    "$(winepath -w "$out/sample.xml")" "$thumbprint" "$(winepath -w "$signed")"
+  step "signed document ($signed)"
+  cat "$signed"
+  echo
+  step "verifying the $arch output with xmlsec1, the certificate as trust anchor"
+  xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$certificate" "$signed"
+done

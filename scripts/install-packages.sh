@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build dpkg-dev patch quilt
   g++-mingw-w64-i686-posix mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
-  wine wine32 xvfb x11-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  # A 64-bit prefix runs the 64-bit module and, through its WoW64 side, the 32-bit one.
+  wine wine32 wine64 xvfb x11-utils
   xmlsec1 libxml2-utils openssl python3 time
   googletest
   # The conformance tests' verifiers: Santuario (Java), Mono's SignedXml,
@@ -14,6 +16,8 @@ packages=(
   default-jdk-headless libxml-security-java
   mono-mcs libmono-system-security4.0-cil libmono-system-xml4.0-cil
   python3-libxml2
+  # The release: Authenticode signatures and the web page's cabinets.
+  osslsigncode gcab
 )
 # Node.js may come from elsewhere; Debian's only where there is none.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under Wine.
+# Builds both modules and runs the whole test suite for each under Wine: the
+# 32-bit tree (build/) and then the 64-bit one (build/x64/), each in a 64-bit
+# prefix of its own. ctest arguments pass through to both runs;
+# QUILLFORGE_ARCH=x86 or x64 runs one of them only. Fails when either fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(bash "$root/scripts/configure.sh")"
-export WINEPREFIX="$build/wineprefix"
-source "$root/scripts/wine/session.sh"
-"$root/scripts/wine/ensure-prefix.sh"
-"$root/scripts/wine/start-services.sh"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+archs=(x86 x64)
+[[ -n "${QUILLFORGE_ARCH:-}" ]] && archs=("$QUILLFORGE_ARCH")
+# The 64-bit tree's side-by-side test registers the 32-bit module: both are
+# built before either suite runs.
+declare -A build
+for arch in "${archs[@]}"; do
+  build[$arch]="$(QUILLFORGE_ARCH="$arch" bash "$root/scripts/configure.sh")"
+done
+status=0
+for arch in "${archs[@]}"; do
+  echo "== the $arch module's suite" >&2
+  (
+    export QUILLFORGE_ARCH="$arch" WINEPREFIX="${build[$arch]}/wineprefix"
+    source "$root/scripts/wine/session.sh"
+    "$root/scripts/wine/ensure-prefix.sh"
+    "$root/scripts/wine/start-services.sh"
+    cd "${build[$arch]}"
+    ctest --output-on-failure -j "$(nproc)" "$@"
+  ) || status=1
+done
+exit $status

@@ -138,7 +138,8 @@ void ControlClass(ICreateTypeLib2* library, ICreateTypeInfo* dispatchInterface, 
 void WriteLibrary(const wchar_t* path)
 {
     ComPtr<ICreateTypeLib2> library;
-    Check(CreateTypeLib2(SYS_WIN32, path, &library), "CreateTypeLib2");
+    // The platform is the module's own: it registers under win32 or win64.
+    Check(CreateTypeLib2(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32, path, &library), "CreateTypeLib2");
     Check(library->SetName(Text(kLibraryName)), "SetName");
     Check(library->SetGuid(LIBID_QuillforgePennaAXLib), "SetGuid");
     Check(library->SetVersion(kTypeLibMajor, kTypeLibMinor), "SetVersion");

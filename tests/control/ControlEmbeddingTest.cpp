@@ -200,7 +200,10 @@ public:
     }
 
 private:
-    static void Remove() { UnRegisterTypeLib(LIBID_QuillforgePennaAXLib, 1, 0, LOCALE_NEUTRAL, SYS_WIN32); }
+    static void Remove()
+    {
+        UnRegisterTypeLib(LIBID_QuillforgePennaAXLib, 1, 0, LOCALE_NEUTRAL, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+    }
 };
 
 GUID TypeGuid(ITypeInfo* info)

@@ -21,11 +21,11 @@ _host_prefix_end() {
   end_prefix_copy "$work"
 }
 
-host_prefix() {  # <bin dir> <certificate dir> <work dir>
+host_prefix() {  # <bin dir> <certificate dir> <work dir> [<module>, by default the bin dir's]
   bin="$1" certs="$2" work="$3"
   prefix_copy "$work"
   trap _host_prefix_end EXIT
-  wine regsvr32 /s "$(winepath -w "$bin/QuillforgePennaLiteAX.dll")" || { echo "regsvr32 failed"; exit 1; }
+  system_wine regsvr32 /s "$(winepath -w "${4:-$bin/QuillforgePennaLiteAX.dll}")" || { echo "regsvr32 failed"; exit 1; }
   wine "$bin/test_certificates_setup.exe" >"$work/certificates.log" 2>&1 ||
     { cat "$work/certificates.log"; echo "installing the test certificates failed"; exit 1; }
 }

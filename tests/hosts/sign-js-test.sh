@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/sign.js run by Wine's cscript on documents with text outside ASCII,
+# windows/sign.js run by Wine's cscript on documents with text outside ASCII,
 # read as UTF-8 and as UTF-16LE with a byte order mark: the signed output is
 # UTF-8, keeps the text and passes xmlsec1. A thumbprint that names no
 # certificate writes nothing, shows no box and ends with status 1.
@@ -15,7 +15,7 @@ printf '%s\n' "$text" >"$work/utf8.xml"
 
 sign() {  # <description> <arguments...>: sign.js must succeed
   local description="$1"; shift
-  wine cscript //nologo "$sign_js" "$@" || fail "$description: sign.js ended with status $?"
+  system_wine cscript //nologo "$sign_js" "$@" || fail "$description: sign.js ended with status $?"
 }
 
 expect_signed() {  # <description> <output file>
@@ -34,12 +34,12 @@ sign "UTF-16LE" "$(windows_path "$work/utf16.xml")" "$(thumbprint rsa2048)"
 expect_signed "UTF-16LE" "$work/utf16.signed.xml"
 
 status=0
-wine cscript //nologo "$sign_js" "$(windows_path "$work/utf8.xml")" 00112233445566778899AABBCCDDEEFF00112233 \
+system_wine cscript //nologo "$sign_js" "$(windows_path "$work/utf8.xml")" 00112233445566778899AABBCCDDEEFF00112233 \
   "$(windows_path "$work/unknown.out.xml")" >"$work/unknown.log" || status=$?
 [[ $status -eq 1 ]] || fail "unknown thumbprint: sign.js ended with status $status, expected 1"
 grep -q "no usable certificate with thumbprint" "$work/unknown.log" || fail "unknown thumbprint: no report"
 status=0
-wine cscript //nologo "$sign_js" >"$work/usage.log" || status=$?
+system_wine cscript //nologo "$sign_js" >"$work/usage.log" || status=$?
 [[ $status -eq 1 ]] || fail "no arguments: sign.js ended with status $status, expected 1"
 grep -q "usage:" "$work/usage.log" || fail "no arguments: no usage line"
 [[ ! -e "$work/unknown.out.xml" ]] || fail "unknown thumbprint: an output was written"

@@ -11,7 +11,7 @@ out="$work/out"
 mkdir -p "$out"
 
 start_boxes "$4"
-wine cscript //nologo "$(windows_path "$script")" "$(windows_path "$out")" "$(thumbprint rsa2048)" \
+system_wine cscript //nologo "$(windows_path "$script")" "$(windows_path "$out")" "$(thumbprint rsa2048)" \
   "$(thumbprint rsa1024)" 2>&1 | tr -d '\r' >"$work/transcript" || fail "cscript ended with an error"
 stop_boxes
 expect_same "transcript" "$script.transcript" "$work/transcript"

@@ -3,7 +3,8 @@
 # of the build's Wine prefix (so no other test sees the registrations), and
 # compares the registry with the expected entries.
 #   regsvr32-test.sh <module.dll> <selfreg_call.exe> <work dir> machine-and-user | manager-missing
-# WINEPREFIX names the build's prefix.
+# WINEPREFIX names the build's prefix, QUILLFORGE_ARCH the module's architecture:
+# regsvr32 and reg run in its bitness, in its view of the registry.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 wine_scripts="$here/../../scripts/wine"
@@ -25,6 +26,8 @@ library='{322933A2-4AE3-4585-8E10-15C8073B6CCB}'
 dispatch='{64A62D97-8BE7-4F80-A8BE-02472FDA1A6C}'
 scripting='{7DD95801-9882-11CF-9FA9-00AA006C42C4}'
 initializing='{7DD95802-9882-11CF-9FA9-00AA006C42C4}'
+platform=win32
+[[ "${QUILLFORGE_ARCH:-x86}" == x64 ]] && platform=win64
 machine='HKCR'
 user='HKCU\Software\Classes'
 failures=0
@@ -37,7 +40,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 dump_classes() {
   local root="$1" key text
   text="$(for key in "CLSID\\$control" "CLSID\\$page" Quillforge.PennaLiteCtrl.1 Quillforge.PennaLitePropPage.1; do
-    wine reg query "$root\\$key" /s 2>/dev/null | tr -d '\r' || true
+    system_wine reg query "$root\\$key" /s 2>/dev/null | tr -d '\r' || true
   done | awk -F '    ' '
     function flush() { if (key != "" && !values) print key " |" }
     /^HKEY_/ { flush(); key = $0; sub(/^HKEY_CLASSES_ROOT\\|^HKEY_CURRENT_USER\\Software\\Classes\\/, "", key); values = 0; next }
@@ -48,13 +51,13 @@ dump_classes() {
 
 value() {  # root key [value name]: the value's data, empty when absent
   local line
-  if [[ $# -eq 3 ]]; then line="$(wine reg query "$1\\$2" /v "$3" 2>/dev/null | tr -d '\r' | grep -F "    $3    " || true)"
-  else line="$(wine reg query "$1\\$2" /ve 2>/dev/null | tr -d '\r' | grep -F '    (Default)    ' || true)"
+  if [[ $# -eq 3 ]]; then line="$(system_wine reg query "$1\\$2" /v "$3" 2>/dev/null | tr -d '\r' | grep -F "    $3    " || true)"
+  else line="$(system_wine reg query "$1\\$2" /ve 2>/dev/null | tr -d '\r' | grep -F '    (Default)    ' || true)"
   fi
   awk -F '    ' '{ print $4 }' <<<"$line"
 }
 
-has_key() { wine reg query "$1\\$2" >/dev/null 2>&1; }
+has_key() { system_wine reg query "$1\\$2" >/dev/null 2>&1; }
 
 expect_classes() {  # root expected-file description
   local actual expected
@@ -73,7 +76,7 @@ expect_no_classes() {  # root description
 }
 
 expect_type_library() {  # root description
-  [[ "$(value "$1" "TypeLib\\$library\\1.0\\0\\win32")" == "$module" ]] || fail "$2: type library not registered for the module"
+  [[ "$(value "$1" "TypeLib\\$library\\1.0\\0\\$platform")" == "$module" ]] || fail "$2: type library not registered for the module"
   has_key "$1" "Interface\\$dispatch" || fail "$2: dispatch interface not registered"
 }
 
@@ -92,7 +95,7 @@ expect_categories() {  # root description
 run() {  # description expected-exit command...
   local description="$1" expected="$2" status=0
   shift 2
-  wine "$@" || status=$?
+  system_wine "$@" || status=$?
   [[ $status -eq $expected ]] || fail "$description: exit $status, expected $expected"
 }
 
@@ -138,7 +141,7 @@ machine-and-user)
   ;;
 manager-missing)
   # Without its class registration the component categories manager cannot be created.
-  wine reg delete 'HKLM\Software\Classes\CLSID\{0002E005-0000-0000-C000-000000000046}' /f >/dev/null
+  system_wine reg delete 'HKLM\Software\Classes\CLSID\{0002E005-0000-0000-C000-000000000046}' /f >/dev/null
   selfreg "register without the categories manager" 0x80040201 register
   expect_classes "$machine" <(grep -v 'Implemented Categories' "$here/expected-classes.txt") \
     "register without the categories manager"

@@ -75,7 +75,8 @@ TEST_F(TypeLibrary, LibraryAttributes)
     ASSERT_EQ(s_library->GetLibAttr(&attr), S_OK);
     EXPECT_TRUE(IsEqualGUID(attr->guid, LIBID_QuillforgePennaAXLib));
     EXPECT_EQ(attr->lcid, 0u);
-    EXPECT_EQ(attr->syskind, SYS_WIN32);
+    // The platform is the module's own, so that it registers under win32 or win64.
+    EXPECT_EQ(attr->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     EXPECT_EQ(attr->wMajorVerNum, 1);
     EXPECT_EQ(attr->wMinorVerNum, 0);
     // The loader adds FHASDISKIMAGE for a library read from a file; it is not stored.
