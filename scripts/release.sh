@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Builds the module and puts what a Windows user needs into one folder:
-# the DLL, the signing script, the example page and sample, and the README.
+# Builds both modules and makes the release in build/release/ (see
+# scripts/release/make-release.sh for what it holds and how it is signed).
+# Prints the release directory.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(bash "$root/scripts/configure.sh")"
-release="$build/release"
-rm -rf "$release"
-mkdir -p "$release/examples"
-cp "$build/bin/QuillforgePennaLiteAX.dll" "$root/scripts/sign.js" "$root/README.md" "$release/"
-cp "$root"/examples/* "$release/examples/"
-echo "$release"
+x86_build="$(QUILLFORGE_ARCH=x86 bash "$root/scripts/configure.sh")"
+x64_build="$(QUILLFORGE_ARCH=x64 bash "$root/scripts/configure.sh")"
+exec bash "$root/scripts/release/make-release.sh" "$x86_build" "$x64_build" "$x86_build/release"
