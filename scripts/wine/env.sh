@@ -13,6 +13,10 @@ export WINEPREFIX
 # programs, in the 32-bit view of the registry (its loader is the 32-bit one,
 # and system32 then means syswow64); the 64-bit ones need the 64-bit loader.
 #   system_wine <program> [arguments...]
+#   system_loader: the loader that system_wine runs them with, for timeout and its kind
+system_loader() {
+  if [[ "${QUILLFORGE_ARCH:-x86}" == x64 ]]; then echo /usr/lib/wine/wine64; else echo wine; fi
+}
 system_wine() {
-  if [[ "${QUILLFORGE_ARCH:-x86}" == x64 ]]; then /usr/lib/wine/wine64 "$@"; else wine "$@"; fi
+  "$(system_loader)" "$@"
 }
