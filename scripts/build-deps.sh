@@ -4,13 +4,11 @@
 # The cache key covers the versions and this recipe, so a changed recipe
 # builds afresh and an unchanged one is reused. QUILLFORGE_ARCH (x86 or x64)
 # picks the target; each architecture has its own prefix, side by side.
-# QUILLFORGE_DEPS_FLAGS
-# replaces the optimisation flags (benchmarks/profile.sh keeps frame pointers);
-# it is part of the key.
+# QUILLFORGE_DEPS_FLAGS replaces the optimisation flags (benchmarks/profile.sh
+# keeps frame pointers); it is part of the key.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(dirname "$here")"
 source "$here/arch.sh"
 
 xerces_version="3.2.4+debian-1"
