@@ -1,16 +1,19 @@
 // The reference's canonical document comes from one walk of the DOM inside
-// our xml-security-c patches; the library's own canonicaliser stays behind
-// a switch. Both must give the same bytes, digest and texts for every
-// document: the corpus, the hostile texts that sign, fixtures of the rules
-// and thousands of generated documents.
+// our xml-security-c patches, and the serialiser copies runs of UTF-16
+// inside our Xerces patches; the libraries' own ways stay behind switches.
+// Both must give the same bytes, digest and texts for every document: the
+// corpus, the hostile texts that sign, fixtures of the rules and thousands
+// of generated documents.
 #include "CorpusDocument.h"
 #include "DocumentLimits.h"
 #include "GeneratedDocuments.h"
 #include "SignerTestSupport.h"
+#include "WideTextTarget.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -32,20 +35,50 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// Which canonicaliser the reference uses while it lives; the walk again after.
-class DocumentWalk {
+// Our ways (the canonical walk and the serialiser's UTF-16 runs) or the
+// libraries' own while it lives; ours again after.
+class OurWays {
 public:
-    explicit DocumentWalk(bool on) { TXFMC14n::setDocumentWalk(on); }
-    ~DocumentWalk() { TXFMC14n::setDocumentWalk(true); }
-    DocumentWalk(const DocumentWalk&) = delete;
-    DocumentWalk& operator=(const DocumentWalk&) = delete;
+    explicit OurWays(bool on)
+    {
+        TXFMC14n::setDocumentWalk(on);
+        XMLFormatter::setNativeUTF16Runs(on);
+    }
+    ~OurWays()
+    {
+        TXFMC14n::setDocumentWalk(true);
+        XMLFormatter::setNativeUTF16Runs(true);
+    }
+    OurWays(const OurWays&) = delete;
+    OurWays& operator=(const OurWays&) = delete;
 };
 
 struct Canonical {
     bool parsed = false;
-    std::string bytes;   // what the reference digests
-    std::string digest;  // the reference's SHA-1 through the provider
+    std::string bytes;        // what the reference digests
+    std::string digest;       // the reference's SHA-1 through the provider
+    std::wstring serialised;  // the root with the signature, as Sign writes it
 };
+
+// The node as Sign writes it: entity references as their text, defaulted
+// attributes written out, UTF-16.
+std::wstring Serialised(DOMNode* node)
+{
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"Core");
+    DOMLSSerializer* serializer = implementation->createLSSerializer();
+    DOMLSOutput* output = implementation->createLSOutput();
+    serializer->getDomConfig()->setParameter(XMLUni::fgDOMEntities, false);
+    serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTDiscardDefaultContent, false);
+    std::wstring text;
+    WideTextTarget target(text);
+    output->setByteStream(&target);
+    output->setEncoding(XMLUni::fgUTF16EncodingString);
+    const bool written = serializer->write(node, output);
+    output->release();
+    serializer->release();
+    EXPECT_TRUE(written);
+    return text;
+}
 
 struct ReleaseStream {
     void operator()(XSECBinTXFMInputStream* stream) const { delete stream; }
@@ -59,9 +92,9 @@ const XMLSize_t kReadSizes[] = {1, 7, 1000, 4096, 65536, 3};
 // A change to the parsed document, made before the signature is attached.
 using Alteration = std::function<void(DOMDocument*)>;
 
-Canonical CanonicalForm(const std::wstring& xml, bool walk, size_t firstRead = 0, const Alteration& alter = nullptr)
+Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0, const Alteration& alter = nullptr)
 {
-    const DocumentWalk setting(walk);
+    const OurWays setting(ours);
     SecurityManager limits;
     limits.setEntityExpansionLimit(10000);
     XercesDOMParser parser;
@@ -114,6 +147,7 @@ Canonical CanonicalForm(const std::wstring& xml, bool walk, size_t firstRead = 0
     XMLByte digest[64];
     const unsigned int length = reference->calculateHash(digest, sizeof(digest));
     result.digest.assign(reinterpret_cast<const char*>(digest), length);
+    result.serialised = Serialised(root);
     return result;
 }
 
@@ -155,9 +189,9 @@ class DocumentWalkRules : public testing::TestWithParam<RuleCase> {};
 TEST_P(DocumentWalkRules, GiveTheCanonicalFormBothWays)
 {
     const RuleCase& c = GetParam();
-    for (const bool walk : {true, false}) {
-        SCOPED_TRACE(walk ? "one walk" : "the library's canonicaliser");
-        const Canonical form = CanonicalForm(c.xml, walk);
+    for (const bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "our ways" : "the libraries' own");
+        const Canonical form = CanonicalForm(c.xml, ours);
         ASSERT_TRUE(form.parsed);
         EXPECT_EQ(form.bytes, Utf8(c.canonical));
     }
@@ -215,19 +249,22 @@ TEST(DocumentWalk, StopsAtAnUnpairedSurrogate)
     EXPECT_THROW(CanonicalForm(L"<r/>", true, 0, addAttribute), XSECException);
 }
 
-// A document's canonical bytes and digest, by the walk and by the library.
+// A document's canonical bytes, digest and serialised text, our ways and
+// the libraries'.
 void ExpectAlike(const std::wstring& xml, const std::string& name, size_t firstRead = 0)
 {
-    const Canonical walked = CanonicalForm(xml, true, firstRead);
+    const Canonical ours = CanonicalForm(xml, true, firstRead);
     const Canonical library = CanonicalForm(xml, false);
-    ASSERT_TRUE(walked.parsed) << name;
+    ASSERT_TRUE(ours.parsed) << name;
     ASSERT_TRUE(library.parsed) << name;
-    EXPECT_FALSE(walked.bytes.empty()) << name;
-    EXPECT_EQ(walked.bytes, library.bytes) << name;
-    EXPECT_EQ(walked.digest, library.digest) << name;
+    EXPECT_FALSE(ours.bytes.empty()) << name;
+    EXPECT_EQ(ours.bytes, library.bytes) << name;
+    EXPECT_EQ(ours.digest, library.digest) << name;
+    EXPECT_FALSE(ours.serialised.empty()) << name;
+    EXPECT_TRUE(ours.serialised == library.serialised) << name;
 }
 
-TEST(DocumentWalkDifferential, GeneratedDocumentsCanonicaliseAsTheLibraryDoes)
+TEST(FastPathsDifferential, GeneratedDocumentsCanonicaliseAndSerialiseAsTheLibrariesDo)
 {
     for (unsigned seed = 1; seed <= 3000; ++seed) {
         const std::wstring xml = GeneratedDocument(seed);
@@ -287,7 +324,7 @@ std::vector<NamedDocument> CorpusDocuments()
     return documents;
 }
 
-TEST(DocumentWalkDifferential, CorpusAndHostileDocumentsCanonicaliseAsTheLibraryDoes)
+TEST(FastPathsDifferential, CorpusAndHostileDocumentsCanonicaliseAndSerialiseAsTheLibrariesDo)
 {
     std::vector<NamedDocument> documents = CorpusDocuments();
     ASSERT_FALSE(documents.empty());
@@ -297,8 +334,9 @@ TEST(DocumentWalkDifferential, CorpusAndHostileDocumentsCanonicaliseAsTheLibrary
         ExpectAlike(document.xml, document.name);
 }
 
-// Sign itself, both ways: the three texts, digest and signature value included.
-TEST(DocumentWalkDifferential, CorpusAndHostileDocumentsSignAlike)
+// Sign itself, our ways and the libraries': the three texts, digest and
+// signature value included.
+TEST(FastPathsDifferential, CorpusAndHostileDocumentsSignAlike)
 {
     std::vector<NamedDocument> documents = CorpusDocuments();
     for (NamedDocument& document : HostileDocumentsThatSign())
@@ -307,20 +345,20 @@ TEST(DocumentWalkDifferential, CorpusAndHostileDocumentsSignAlike)
     Select(signer, Rsa2048Certificate());
     for (const NamedDocument& document : documents) {
         SCOPED_TRACE(document.name);
-        Results walked;
+        Results ours;
         {
-            const DocumentWalk setting(true);
+            const OurWays setting(true);
             const Watched call = WatchedSign(signer, document.xml);
             ASSERT_TRUE(call.result);
             EXPECT_TRUE(call.boxes.empty());
-            walked = ResultsOf(signer);
+            ours = ResultsOf(signer);
         }
-        const DocumentWalk setting(false);
+        const OurWays setting(false);
         const Watched call = WatchedSign(signer, document.xml);
         ASSERT_TRUE(call.result);
         EXPECT_TRUE(call.boxes.empty());
-        EXPECT_TRUE(ResultsOf(signer) == walked);
-        EXPECT_NE(walked.signedXml.find(L"<DigestValue>"), std::wstring::npos);
+        EXPECT_TRUE(ResultsOf(signer) == ours);
+        EXPECT_NE(ours.signedXml.find(L"<DigestValue>"), std::wstring::npos);
     }
 }
 
