@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AttributesByNamespaceThenName",
                  L"<r xmlns:b=\"urn:a\" xmlns:a=\"urn:b\" b:x=\"1\" a:x=\"2\" y=\"3\" xmlns=\"urn:d\"/>",
                  L"<r xmlns=\"urn:d\" xmlns:a=\"urn:b\" xmlns:b=\"urn:a\" y=\"3\" b:x=\"1\" a:x=\"2\"></r>"},
+        // By namespace first: "urn:a" before "urn:ab", whatever the local names.
+        RuleCase{"NamespaceThatBeginsAnotherFirst",
+                 L"<r xmlns:q=\"urn:ab\" xmlns:p=\"urn:a\" q:a=\"2\" p:c=\"1\"/>",
+                 L"<r xmlns:p=\"urn:a\" xmlns:q=\"urn:ab\" p:c=\"1\" q:a=\"2\"></r>"},
         RuleCase{"NamespacesOutsideTheBmpAfterTheRest",
                  L"<r xmlns:s=\"urn:\xD83D\xDE00\" xmlns:f=\"urn:\xFFFD\" s:a=\"1\" f:a=\"2\"/>",
                  L"<r xmlns:f=\"urn:\xFFFD\" xmlns:s=\"urn:\xD83D\xDE00\" f:a=\"2\" s:a=\"1\"></r>"},
