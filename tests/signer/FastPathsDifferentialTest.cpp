@@ -128,9 +128,11 @@ Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0
     DOMElement* signatureElement = signature->createBlankSignature(
         document, DSIGConstants::s_unicodeStrURIC14N_NOC, DSIGConstants::s_unicodeStrURIRSA_SHA1);
     DOMNamedNodeMap* attributes = root->getAttributes();
-    for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
-        if (XMLString::startsWith(attributes->item(i)->getNodeName(), u"xmlns:"))
-            signatureElement->setAttribute(attributes->item(i)->getNodeName(), attributes->item(i)->getNodeValue());
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+        const XMLCh* name = attributes->item(i)->getNodeName();
+        if (XMLString::startsWith(name, u"xmlns:") && !XMLString::equals(name, u"xmlns:xml"))
+            signatureElement->setAttribute(name, attributes->item(i)->getNodeValue());
+    }
     DSIGReference* reference = signature->createReference(XMLUni::fgZeroLenString, DSIGConstants::s_unicodeStrURISHA1);
     reference->appendEnvelopedSignatureTransform();
     root->appendChild(signatureElement);
