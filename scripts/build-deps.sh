@@ -51,7 +51,9 @@ xsec_src="$(find "$work" -maxdepth 1 -type d -name 'xml-security-c-*' | head -1)
 # Our own patches, on top of Debian's, in the order of each library's
 # series file, one change a file; each patch's header says what it changes,
 # why, and what it keeps the same. Most change only speed and leave every
-# output as it was; Xerces' entity bound refuses inputs that parsed before.
+# output as it was; Xerces' entity bound refuses inputs that parsed before,
+# and two of xml-security-c's correct its canonical form (the order of
+# attributes whose namespace names begin one another, the xml prefix).
 apply_series() {
   local dir="$1" source="$2" name
   while read -r name; do
