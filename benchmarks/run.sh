@@ -20,7 +20,8 @@ sizes=("$@")
 source "$root/benchmarks/peers/peers.sh"
 
 runs_for() {  # bytes: enough runs for a stable median without taking all day
-  if (( $1 <= 4096 )); then echo 100; elif (( $1 <= 1048576 )); then echo 10; else echo 3; fi
+  if (( $1 <= 4096 )); then echo 100; elif (( $1 <= 1048576 )); then echo 10
+  elif (( $1 <= 10485760 )); then echo 7; else echo 5; fi
 }
 
 template='<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI=""><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><KeyValue/><X509Data/></KeyInfo></Signature>'
@@ -50,7 +51,7 @@ verify() {  # signed-file who
     echo "warning: $2 signed document $1 does not verify" >&2
 }
 
-declare -A ours peak reads xmlsec peakx others
+declare -A ours peak own reads xmlsec peakx others
 startup=""
 for bytes in 1024 "${sizes[@]}"; do
   doc="$work/doc-$bytes.xml"
@@ -63,6 +64,7 @@ for bytes in 1024 "${sizes[@]}"; do
   verify "$work/doc-$bytes.signed.xml" "our"
   ours[$bytes]="$(field sign_ms "$line")"
   peak[$bytes]="$(field peak_working_set_mb "$line")"
+  own[$bytes]="$(awk -v p="${peak[$bytes]}" -v b="$(field working_set_before_mb "$line")" 'BEGIN { printf "%.1f", p - b }')"
   reads[$bytes]="$(field read_signedxml_ms "$line")"
   xmlsec[$bytes]="$(xmlsec1_ms "$tmpl" "$runs")"
   peakx[$bytes]="$(xmlsec1_peak_mb "$tmpl")"
@@ -78,20 +80,21 @@ done
 echo
 echo "Sign in process (median) against xmlsec1 (whole process minus its 1 KB time: $startup ms)"
 echo "and Santuario and Mono (in their processes around parse, sign and serialisation, median), RSA-2048;"
-echo "vs fastest: Sign ms over the fastest peer (xmlsec1 only where its figure is above 1 ms of start-up noise)"
-printf '%12s %12s %12s %10s %10s %9s %12s %13s %10s %10s\n' bytes "Sign ms" "xmlsec1 ms" ratio "peak MB" \
-  "peak/doc" "xmlsec1 MB" "Santuario ms" "Mono ms" "vs fastest"
+echo "vs fastest: Sign ms over the fastest peer (xmlsec1 only where its figure is above 1 ms of start-up noise);"
+echo "own MB: Sign's own memory, the peak working set minus the working set just before Sign"
+printf '%12s %12s %12s %10s %10s %9s %9s %8s %12s %13s %10s %10s\n' bytes "Sign ms" "xmlsec1 ms" ratio "peak MB" \
+  "peak/doc" "own MB" "own/doc" "xmlsec1 MB" "Santuario ms" "Mono ms" "vs fastest"
 for bytes in "${sizes[@]}"; do
   actual=$(wc -c < "$work/doc-$bytes.xml")
   peer=$(awk -v a="${xmlsec[$bytes]}" -v s="$startup" 'BEGIN { d = a - s; printf "%.1f", (d > 0.1 ? d : 0.1) }')
   awk -v b="$actual" -v o="${ours[$bytes]}" -v p="$peer" -v m="${peak[$bytes]}" -v x="${peakx[$bytes]}" \
-      -v s="${others[santuario:$bytes]}" -v n="${others[mono:$bytes]}" '
+      -v w="${own[$bytes]}" -v s="${others[santuario:$bytes]}" -v n="${others[mono:$bytes]}" '
     function ms(v) { return v == "-" ? "-" : sprintf("%.1f", v) }
     BEGIN {
       fastest = s == "-" ? n : n == "-" || s + 0 < n + 0 ? s : n
       if (p > 1.0 && (fastest == "-" || p + 0 < fastest + 0)) fastest = p
-      printf "%12d %12.1f %12.1f %10.2f %10.1f %9.1f %12.1f %13s %10s %10s\n", b, o, p, o / p, m,
-             m * 1048576 / b, x, ms(s), ms(n), fastest == "-" ? "-" : sprintf("%.2f", o / fastest)
+      printf "%12d %12.1f %12.1f %10.2f %10.1f %9.1f %9.1f %8.1f %12.1f %13s %10s %10s\n", b, o, p, o / p, m,
+             m * 1048576 / b, w, w * 1048576 / b, x, ms(s), ms(n), fastest == "-" ? "-" : sprintf("%.2f", o / fastest)
     }'
 done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"

@@ -49,7 +49,11 @@ apt-get source -qq "xerces-c=$xerces_version" "xml-security-c=$xsec_version" >/d
 xerces_src="$(find "$work" -maxdepth 1 -type d -name 'xerces-c-*' | head -1)"
 xsec_src="$(find "$work" -maxdepth 1 -type d -name 'xml-security-c-*' | head -1)"
 # Our own patches, on top of Debian's, in the order of each library's
-# series file; each patch's header says what it changes and what it keeps.
+# series file, one change a file; each patch's header says what it changes,
+# why, and what it keeps the same. Most change only speed and leave every
+# output as it was; Xerces' entity bound refuses inputs that parsed before,
+# and two of xml-security-c's correct its canonical form (the order of
+# attributes whose namespace names begin one another, the xml prefix).
 apply_series() {
   local dir="$1" source="$2" name
   while read -r name; do

@@ -1,9 +1,10 @@
 // Signs a document with Apache Santuario as the control does: enveloped,
 // Canonical XML 1.0 without comments, RSA-SHA1, KeyValue and X509Data.
 //   java SantuarioSign <document.xml> <key+cert.p12> <password> <runs> <signed.xml>
-// Times parse, sign and serialisation inside the process (one warm-up run
-// first, not counted) and prints the median as sign_ms=...; writes the last
-// signed document.
+// Times parse, sign and serialisation inside the process and prints the
+// median as sign_ms=...; writes the last signed document. The JIT is warmed
+// first, by untimed jobs until five in a row bring no new best (one job
+// leaves it far from warm), printed as warmup_jobs=...
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.FileInputStream;
@@ -45,7 +46,20 @@ public final class SantuarioSign {
         X509Certificate certificate = (X509Certificate) store.getCertificate(alias);
         int runs = Integer.parseInt(args[3]);
 
-        byte[] signed = sign(document, key, certificate);
+        byte[] signed = null;
+        int warmupJobs = 0;
+        double best = Double.MAX_VALUE;
+        for (int sinceBest = 0; sinceBest < 5; ++warmupJobs) {
+            long start = System.nanoTime();
+            signed = sign(document, key, certificate);
+            double time = (System.nanoTime() - start) / 1e6;
+            if (time < best) {
+                best = time;
+                sinceBest = 0;
+            } else {
+                ++sinceBest;
+            }
+        }
         double[] times = new double[runs];
         for (int run = 0; run < runs; ++run) {
             System.gc();  // the previous run's garbage is not this run's cost
@@ -55,7 +69,7 @@ public final class SantuarioSign {
         }
         Files.write(Paths.get(args[4]), signed);
         Arrays.sort(times);
-        System.out.printf("sign_ms=%.2f%n", times[runs / 2]);
+        System.out.printf("sign_ms=%.2f warmup_jobs=%d%n", times[runs / 2], warmupJobs);
     }
 
     private static byte[] sign(byte[] bytes, PrivateKey key, X509Certificate certificate) throws Exception {

@@ -34,7 +34,8 @@ peer_ms() {  # peer document runs output
   if [[ $available != *" $1 "* ]]; then
     echo -
   elif line="$("$1_sign" "$2" "$3" "$4")" && [[ $line == sign_ms=* ]]; then
-    echo "${line#sign_ms=}"
+    line="${line#sign_ms=}"
+    echo "${line%% *}"
   else
     echo "warning: $1 could not sign $2" >&2
     echo -

@@ -37,6 +37,9 @@ EXPECTED_FAILURES = [
     ("xml-crypto", "entity-with-carriage-return", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xml-crypto", "prefixes-differing-in-case", KINDS,
      "xml-crypto orders namespace declarations by locale, not by code point (xmlns:XmlNs before xmlns:XMLNSX)"),
+    ("xml-crypto", "namespace-names-beginning-one-another", KINDS,
+     "xml-crypto orders attributes by namespace name and local name joined, so q:a in urn:example:ab comes "
+     "before p:c in urn:example:a; xmlsec1, Santuario, Mono and libxml2 order by namespace name first"),
     ("mono", "character-references", KINDS, MONO_REREADS),
     ("mono", "escaped-characters-in-attributes", KINDS, MONO_REREADS),
     ("mono", "large-document", KINDS, MONO_REREADS),

@@ -1,0 +1,236 @@
+#include "GeneratedDocuments.h"
+
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kUris[] = {
+    L"urn:a", L"urn:ab", L"urn:a:b", L"urn:b", L"http://example.com/ns",
+    L"urn:\xD83D\xDE00",  // outside the BMP: after every BMP character by code point
+    L"urn:\xFFFD", L"urn:\xE000",
+};
+const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a"};
+const wchar_t* const kElementNames[] = {L"r", L"c", L"d", L"e", L"item"};
+// "xmlnsx" is no declaration, though XSECC14n20010315 renders it among them.
+const wchar_t* const kAttributeNames[] = {L"a", L"b", L"id", L"z", L"def", L"ba", L"xmlnsx"};
+const wchar_t* const kPrefixedLocalNames[] = {L"a", L"b", L"t", L"bz"};
+
+// Pieces of text as written in the document: references that the parser
+// resolves, characters that canonical XML escapes, characters of every UTF-8 length.
+const wchar_t* const kTextPieces[] = {
+    L"plain", L" ", L"&amp;", L"&lt;", L"&gt;", L">", L"&#13;", L"&#9;", L"&#10;", L"\r\n", L"\r", L"\t",
+    L"\n", L"\x00E9", L"\x20AC", L"\xD83D\xDE00", L"\xDBFF\xDFFD", L"&#x1F601;", L"\xFFFD", L"]]&gt;",
+    L"'", L"\"", L"&#xD;&#xA;", L"&quot;",
+};
+const wchar_t* const kAttributePieces[] = {
+    L"v", L" ", L"&amp;", L"&lt;", L">", L"&quot;", L"&apos;", L"'", L"&#13;", L"&#9;", L"&#10;", L"\t",
+    L"\r\n", L"\n", L"\x00E9", L"\xD83D\xDE00", L"&#x10000;", L"\xE000",
+};
+const wchar_t* const kCdataPieces[] = {L"a<b>", L"&amp;", L"]]", L"]", L"\r\n", L"\t", L"\xD83D\xDE00", L"x"};
+const wchar_t* const kPiTargets[] = {L"pi", L"app-x", L"xml-stylesheet", L"t"};
+
+constexpr wchar_t kXmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_random(seed) {}
+
+    std::wstring Document()
+    {
+        m_dtd = Chance(35);
+        std::wstring rootName = kElementNames[Pick(std::size(kElementNames))];
+        std::wstring text;
+        if (Chance(30))
+            text += L"<?xml version=\"1.0\"?>";
+        if (m_dtd)
+            text += L"<!DOCTYPE " + rootName +
+                    L" [<!ENTITY t \"entity &#38;amp; text&#9;x\">"
+                    L"<!ENTITY m \"<c a='1'>in <![CDATA[cd<>]]]> entity&#13;</c>tail\">"
+                    L"<!ENTITY av \"v&#38;lt;w&#9;\">"
+                    L"<!ATTLIST c def CDATA \"dv\" tab CDATA \"a&#9;b\">"
+                    L"<!ATTLIST r dflt CDATA \"root default\">]>";
+        text += Outside();
+        m_scopes.assign(1, {});
+        text += Element(rootName, 0);
+        text += Outside();
+        return text;
+    }
+
+private:
+    size_t Pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(m_random); }
+    bool Chance(int percent) { return static_cast<int>(Pick(100)) < percent; }
+
+    std::wstring Outside()
+    {
+        std::wstring text;
+        for (size_t i = Pick(3); i > 0; --i)
+            text += Chance(50) ? Comment() : Instruction();
+        return text;
+    }
+
+    std::wstring Comment() { return L"<!--" + Text(kTextPieces, 2) + L"-->"; }
+
+    std::wstring Instruction()
+    {
+        std::wstring pi = L"<?";
+        pi += kPiTargets[Pick(std::size(kPiTargets))];
+        if (Chance(70))
+            pi += L" " + Text(kTextPieces, 3);
+        return pi + L"?>";
+    }
+
+    // Pieces joined; comments and processing instructions take them as they are.
+    template <size_t N>
+    std::wstring Text(const wchar_t* const (&pieces)[N], size_t most)
+    {
+        std::wstring text;
+        for (size_t i = 1 + Pick(most); i > 0; --i)
+            text += pieces[Pick(N)];
+        // Neither "--" nor "?>" may stand in a comment or an instruction.
+        for (size_t at; (at = text.find(L"--")) != std::wstring::npos;)
+            text.replace(at, 2, L"-x-");
+        for (size_t at; (at = text.find(L"?>")) != std::wstring::npos;)
+            text.replace(at, 2, L"? >");
+        return text;
+    }
+
+    std::map<std::wstring, std::wstring>& Scope() { return m_scopes.back(); }
+
+    // The namespace that a prefix has here; empty when undeclared.
+    std::wstring Bound(const std::wstring& prefix) const
+    {
+        const auto found = m_scopes.back().find(prefix);
+        return found == m_scopes.back().end() ? std::wstring() : found->second;
+    }
+
+    std::wstring Declarations(bool root)
+    {
+        std::wstring text;
+        if (Chance(root ? 50 : 20)) {
+            // A default namespace, the one in scope again, or none (xmlns="").
+            std::wstring uri = Chance(30) ? L"" : kUris[Pick(std::size(kUris))];
+            if (Chance(25))
+                uri = Bound(L"");
+            text += L" xmlns=\"" + uri + L"\"";
+            Scope()[L""] = uri;
+        }
+        for (size_t i = Pick(root ? 4 : 2); i > 0; --i) {
+            const std::wstring prefix = kPrefixes[Pick(std::size(kPrefixes))];
+            if (text.find(L" xmlns:" + prefix + L"=") != std::wstring::npos)
+                continue;
+            std::wstring uri = kUris[Pick(std::size(kUris))];
+            if (Chance(30) && !Bound(prefix).empty())
+                uri = Bound(prefix);  // declared again with the same namespace
+            text += L" xmlns:" + prefix + L"=\"" + uri + L"\"";
+            Scope()[prefix] = uri;
+        }
+        if (Chance(5))
+            text += std::wstring(L" xmlns:xml=\"") + kXmlNamespace + L"\"";
+        return text;
+    }
+
+    std::wstring Attributes()
+    {
+        std::wstring text;
+        std::set<std::wstring> names;
+        std::set<std::pair<std::wstring, std::wstring>> expanded;
+        for (size_t i = Pick(5); i > 0; --i) {
+            std::wstring name;
+            std::wstring uri;
+            std::wstring local;
+            const size_t kind = Pick(10);
+            if (kind < 5) {
+                name = local = kAttributeNames[Pick(std::size(kAttributeNames))];
+            } else if (kind < 8) {
+                const std::wstring prefix = kPrefixes[Pick(std::size(kPrefixes))];
+                uri = Bound(prefix);
+                if (uri.empty())
+                    continue;
+                local = kPrefixedLocalNames[Pick(std::size(kPrefixedLocalNames))];
+                name = prefix + L":" + local;
+            } else {
+                static const wchar_t* const xmlNames[] = {L"lang", L"space", L"base", L"id"};
+                local = xmlNames[Pick(std::size(xmlNames))];
+                name = L"xml:" + local;
+                uri = kXmlNamespace;
+            }
+            if (!names.insert(name).second || !expanded.insert({uri, local}).second)
+                continue;
+            std::wstring value;
+            if (local == L"space")
+                value = Chance(50) ? L"preserve" : L"default";
+            else if (m_dtd && Chance(15))
+                value = L"&av;";
+            else
+                value = Text(kAttributePieces, 4);
+            text += L" " + name + L"=\"" + value + L"\"";
+        }
+        return text;
+    }
+
+    std::wstring Element(const std::wstring& local, int depth)
+    {
+        m_scopes.push_back(m_scopes.back());
+        std::wstring declarations = Declarations(depth == 0);
+        std::wstring name = local;
+        // The root keeps the name that the DTD's defaults and DOCTYPE give it.
+        if (depth > 0 && Chance(40)) {
+            const std::wstring prefix = kPrefixes[Pick(std::size(kPrefixes))];
+            if (!Bound(prefix).empty())
+                name = prefix + L":" + local;
+        }
+        std::wstring text = L"<" + name + declarations + Attributes();
+        const size_t children = depth >= 5 ? 0 : Pick(depth == 0 ? 10 : 6);
+        if (children == 0 && Chance(50)) {
+            m_scopes.pop_back();
+            return text + L"/>";
+        }
+        text += L">";
+        for (size_t i = 0; i < children; ++i)
+            text += Content(depth);
+        m_scopes.pop_back();
+        return text + L"</" + name + L">";
+    }
+
+    std::wstring Content(int depth)
+    {
+        switch (Pick(11)) {
+        case 0:
+        case 1:
+        case 2:
+        case 10:
+            return Element(kElementNames[Pick(std::size(kElementNames))], depth + 1);
+        case 3:
+        case 4:
+            return Text(kTextPieces, 5);
+        case 5:
+            return L"<![CDATA[" + Text(kCdataPieces, 4) + L"]]>";
+        case 6:
+            return Comment();
+        case 7:
+            return Instruction();
+        case 8:
+            if (m_dtd)
+                return Chance(50) ? L"&t;" : L"&m;";
+            return L"&#xD;x&#x9;";
+        default:
+            return L"<c/>";
+        }
+    }
+
+    std::mt19937 m_random;
+    bool m_dtd = false;
+    std::vector<std::map<std::wstring, std::wstring>> m_scopes;
+};
+
+}  // namespace
+
+std::wstring GeneratedDocument(unsigned seed)
+{
+    return Generator(seed).Document();
+}
