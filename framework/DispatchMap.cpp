@@ -28,7 +28,7 @@ const DispatchEntry* FindById(const DispatchEntry* table, DISPID dispid) noexcep
 size_t ParameterCount(const DispatchEntry& entry) noexcept
 {
     size_t count = 0;
-    while (entry.parameters[count] != VT_EMPTY)
+    while (entry.parameters[count].type != VT_EMPTY)
         ++count;
     return count;
 }
@@ -155,9 +155,9 @@ HRESULT Call(const DispatchEntry& entry, void* target, const DISPPARAMS& params,
     // rgvarg holds the arguments last first.
     for (size_t i = 0; i < count; ++i) {
         const UINT position = static_cast<UINT>(count - 1 - i);
-        if (arguments->Lend(i, params.rgvarg[position], entry.parameters[i]))
+        if (arguments->Lend(i, params.rgvarg[position], entry.parameters[i].type))
             continue;
-        const HRESULT hr = Convert(params.rgvarg[position], entry.parameters[i], (*arguments)[i]);
+        const HRESULT hr = Convert(params.rgvarg[position], entry.parameters[i].type, (*arguments)[i]);
         if (FAILED(hr)) {
             if (argumentError)
                 *argumentError = position;

@@ -6,9 +6,12 @@
 // routes calls, reads and writes to the handlers. The table ends with an
 // entry whose name is null (DISPID -1, no handlers).
 
-// Parameter lists: declared types in order, closed by VT_EMPTY.
-inline constexpr VARTYPE VTS_NONE[] = {VT_EMPTY};
-inline constexpr VARTYPE VTS_BSTR[] = {VT_BSTR, VT_EMPTY};
+// One parameter of a member: its name (for type information) and declared
+// type. A parameter list is closed by an entry of type VT_EMPTY.
+struct DispatchParameter {
+    const wchar_t* name;
+    VARTYPE type;
+};
 
 struct DispatchEntry {
     enum class Kind { Method, Property };
@@ -16,7 +19,7 @@ struct DispatchEntry {
     const wchar_t* name;
     DISPID dispid;
     Kind kind;
-    const VARTYPE* parameters;
+    const DispatchParameter* parameters;
     VARTYPE type;  // a method's result type (VT_EMPTY: none), a property's value type
     // Calls a method or reads a property: arguments converted to the declared
     // types, first parameter first; result is VT_EMPTY on entry.

@@ -72,7 +72,7 @@ ComPtr<ITypeInfo> StandardDispatch()
     return dispatch;
 }
 
-void AddProperty(ICreateTypeInfo* type, UINT index, const DispatchProperty& property)
+void AddProperty(ICreateTypeInfo* type, UINT index, const LibraryMember& property)
 {
     VARDESC desc{};
     desc.memid = property.id;
@@ -83,22 +83,26 @@ void AddProperty(ICreateTypeInfo* type, UINT index, const DispatchProperty& prop
     Check(type->SetVarDocString(index, Text(property.help)), "SetVarDocString");
 }
 
-void AddMethod(ICreateTypeInfo* type, UINT index, const DispatchMethod& method)
+void AddMethod(ICreateTypeInfo* type, UINT index, const LibraryMember& method)
 {
-    ELEMDESC parameter{};
-    parameter.tdesc.vt = VT_BSTR;
+    std::vector<ELEMDESC> parameters;
     std::vector<LPOLESTR> names{Text(method.name)};
-    if (method.bstrParameter)
-        names.push_back(Text(method.bstrParameter));
+    for (const DispatchParameter* parameter = method.parameters; parameter->type != VT_EMPTY; ++parameter) {
+        ELEMDESC desc{};
+        desc.tdesc.vt = parameter->type;
+        parameters.push_back(desc);
+        names.push_back(Text(parameter->name));
+    }
 
     FUNCDESC desc{};
     desc.memid = method.id;
     desc.funckind = FUNC_DISPATCH;
     desc.invkind = INVOKE_FUNC;
     desc.callconv = CC_STDCALL;
-    desc.cParams = method.bstrParameter ? 1 : 0;
-    desc.lprgelemdescParam = method.bstrParameter ? &parameter : nullptr;
-    desc.elemdescFunc.tdesc.vt = method.result;
+    desc.cParams = static_cast<SHORT>(parameters.size());
+    desc.lprgelemdescParam = parameters.empty() ? nullptr : parameters.data();
+    // A method without a result is void in type information.
+    desc.elemdescFunc.tdesc.vt = method.type == VT_EMPTY ? static_cast<VARTYPE>(VT_VOID) : method.type;
     Check(type->AddFuncDesc(index, &desc), "AddFuncDesc");
     Check(type->SetFuncAndParamNames(index, names.data(), static_cast<UINT>(names.size())), "SetFuncAndParamNames");
     if (method.help)

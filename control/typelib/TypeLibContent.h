@@ -1,25 +1,11 @@
-// What the control's type library describes: its dispatch members with their
-// DISPIDs, types, parameter names and help strings, in library order.
+// What the control's type library describes: the library, its three types
+// and the dispatch interface's members in library order (properties first).
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
 
-struct DispatchProperty {
-    const wchar_t* name;
-    MEMBERID id;
-    VARTYPE type;
-    const wchar_t* help;
-};
-
-// Every parameter of this interface is one string.
-struct DispatchMethod {
-    const wchar_t* name;
-    MEMBERID id;
-    VARTYPE result;
-    const wchar_t* bstrParameter;  // nullptr: no parameter
-    const wchar_t* help;           // nullptr: no help string
-};
+#include "AutomationInterface.h"
 
 inline constexpr wchar_t kLibraryName[] = L"QuillforgePennaAXLib";
 inline constexpr wchar_t kLibraryHelp[] = L"QuillforgePennaAX ActiveX Control module";
@@ -32,17 +18,19 @@ inline constexpr wchar_t kEventsHelp[] = L"Event interface for QuillforgePennaAX
 inline constexpr wchar_t kClassName[] = L"QuillforgePennaAX";
 inline constexpr wchar_t kClassHelp[] = L"QuillforgePennaAX Control";
 
-inline constexpr DispatchProperty kDispatchProperties[] = {
-    {L"SignedXml", 5, VT_BSTR, L"property SignedXml"},
-    {L"Signature", 6, VT_BSTR, L"property Signature"},
-    {L"SignatureWithoutKeyInfo", 7, VT_BSTR, L"property SignatureWithoutKeyInfo"},
-    {L"IsCertificateSelected", 8, VT_BOOL, L"property IsCertificateSelected"},
+// The dispatch interface's members, from the one description of the interface.
+struct LibraryMember {
+    const wchar_t* name;
+    MEMBERID id;
+    VARTYPE type;  // a method's result (VT_EMPTY: none), a property's value
+    const DispatchParameter* parameters;
+    const wchar_t* help;  // nullptr: no help string
 };
 
-inline constexpr DispatchMethod kDispatchMethods[] = {
-    {L"AboutBox", DISPID_ABOUTBOX, VT_VOID, nullptr, nullptr},
-    {L"Test", 1, VT_BOOL, L"TestPrm", L"Method Test"},
-    {L"SelectCertificate", 2, VT_BOOL, nullptr, L"method SelectCertificate"},
-    {L"SelectCertificateByThumbprint", 3, VT_BOOL, L"Thumbprint", L"method SelectCertificateByThumbprint"},
-    {L"Sign", 4, VT_BOOL, L"XmlString", L"method Sign"},
-};
+#define QUILLFORGE_LIBRARY_METHOD(name, dispid, result, parameters, help, handler) \
+    {name, dispid, result, parameters, help},
+#define QUILLFORGE_LIBRARY_PROPERTY(name, dispid, type, help, reader, writer) {name, dispid, type, kNoParameters, help},
+inline constexpr LibraryMember kDispatchProperties[] = {QUILLFORGE_AUTOMATION_PROPERTIES(QUILLFORGE_LIBRARY_PROPERTY)};
+inline constexpr LibraryMember kDispatchMethods[] = {QUILLFORGE_AUTOMATION_METHODS(QUILLFORGE_LIBRARY_METHOD)};
+#undef QUILLFORGE_LIBRARY_METHOD
+#undef QUILLFORGE_LIBRARY_PROPERTY

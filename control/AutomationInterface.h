@@ -1,0 +1,48 @@
+// The control's automation interface _DQuillforgePennaAX, described once:
+// the dispatch table (QuillforgePennaAXDispatch.cpp) and the type-library
+// generator (typelib/MakeTypeLib.cpp) both expand the two lists below.
+// A DISPID never changes once given; a new member takes the next free one
+// and goes at the end of its list.
+#pragma once
+#include "DispatchMap.h"
+
+#include <olectl.h>
+
+// AboutBox has the standard DISPID_ABOUTBOX.
+enum AutomationDispid : DISPID {
+    kDispidTest = 1,
+    kDispidSelectCertificate = 2,
+    kDispidSelectCertificateByThumbprint = 3,
+    kDispidSign = 4,
+    kDispidSignedXml = 5,
+    kDispidSignature = 6,
+    kDispidSignatureWithoutKeyInfo = 7,
+    kDispidIsCertificateSelected = 8,
+};
+
+inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
+inline constexpr DispatchParameter kTestParameters[] = {{L"TestPrm", VT_BSTR}, {nullptr, VT_EMPTY}};
+inline constexpr DispatchParameter kThumbprintParameters[] = {{L"Thumbprint", VT_BSTR}, {nullptr, VT_EMPTY}};
+inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR}, {nullptr, VT_EMPTY}};
+
+// Methods, in the order of the dispatch table and of the library's methods:
+//   X(name, DISPID, result type (VT_EMPTY: none), parameters, help string (nullptr: none), handler)
+#define QUILLFORGE_AUTOMATION_METHODS(X)                                                                        \
+    X(L"AboutBox", DISPID_ABOUTBOX, VT_EMPTY, kNoParameters, nullptr, AboutBox)                                 \
+    X(L"Test", kDispidTest, VT_BOOL, kTestParameters, L"Method Test", Test)                                     \
+    X(L"SelectCertificate", kDispidSelectCertificate, VT_BOOL, kNoParameters, L"method SelectCertificate",     \
+      SelectCertificate)                                                                                        \
+    X(L"SelectCertificateByThumbprint", kDispidSelectCertificateByThumbprint, VT_BOOL, kThumbprintParameters,  \
+      L"method SelectCertificateByThumbprint", SelectCertificateByThumbprint)                                   \
+    X(L"Sign", kDispidSign, VT_BOOL, kSignParameters, L"method Sign", Sign)
+
+// Properties, after the methods in the dispatch table and before them in the
+// library; all can be read and written:
+//   X(name, DISPID, type, help string, reader, writer)
+#define QUILLFORGE_AUTOMATION_PROPERTIES(X)                                                                     \
+    X(L"SignedXml", kDispidSignedXml, VT_BSTR, L"property SignedXml", GetSignedXml, SetResultProperty)          \
+    X(L"Signature", kDispidSignature, VT_BSTR, L"property Signature", GetSignature, SetResultProperty)          \
+    X(L"SignatureWithoutKeyInfo", kDispidSignatureWithoutKeyInfo, VT_BSTR, L"property SignatureWithoutKeyInfo", \
+      GetSignatureWithoutKeyInfo, SetResultProperty)                                                            \
+    X(L"IsCertificateSelected", kDispidIsCertificateSelected, VT_BOOL, L"property IsCertificateSelected",       \
+      GetIsCertificateSelected, SetResultProperty)
