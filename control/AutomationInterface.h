@@ -18,6 +18,9 @@ enum AutomationDispid : DISPID {
     kDispidSignature = 6,
     kDispidSignatureWithoutKeyInfo = 7,
     kDispidIsCertificateSelected = 8,
+    kDispidSignatureMethod = 9,
+    kDispidShowErrors = 10,
+    kDispidLastError = 11,
 };
 
 inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
@@ -45,4 +48,8 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
     X(L"SignatureWithoutKeyInfo", kDispidSignatureWithoutKeyInfo, VT_BSTR, L"property SignatureWithoutKeyInfo", \
       GetSignatureWithoutKeyInfo, SetResultProperty)                                                            \
     X(L"IsCertificateSelected", kDispidIsCertificateSelected, VT_BOOL, L"property IsCertificateSelected",       \
-      GetIsCertificateSelected, SetResultProperty)
+      GetIsCertificateSelected, SetResultProperty)                                                              \
+    X(L"SignatureMethod", kDispidSignatureMethod, VT_BSTR, L"property SignatureMethod", GetSignatureMethod,     \
+      SetSignatureMethod)                                                                                       \
+    X(L"ShowErrors", kDispidShowErrors, VT_BOOL, L"property ShowErrors", GetShowErrors, SetShowErrors)          \
+    X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)

@@ -7,7 +7,10 @@
 #include "SysString.h"
 #include "resource.h"
 
+#include <cwchar>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -22,6 +25,11 @@ VARIANT_BOOL ToVariantBool(bool value) noexcept
 }
 
 BSTR CopyOut(const SharedText& text)
+{
+    return AfxAllocSysString(text.data(), text.length());
+}
+
+BSTR CopyOut(const std::wstring& text)
 {
     return AfxAllocSysString(text.data(), text.length());
 }
@@ -88,15 +96,23 @@ VARIANT_BOOL CQuillforgePennaAXCtrl::Test(LPCWSTR TestPrm)
     return VARIANT_TRUE;
 }
 
+template <class Body>
+bool CQuillforgePennaAXCtrl::Guarded(const wchar_t* unhandledText, Body&& body)
+{
+    CErrorReporter& errors = m_signer.Errors();
+    errors.Clear();
+    return RunGuarded(errors, unhandledText, std::forward<Body>(body));
+}
+
 VARIANT_BOOL CQuillforgePennaAXCtrl::SelectCertificate()
 {
     return ToVariantBool(
-        RunGuarded(L"Unhandeld exception on SelectCertificate", [this] { return m_signer.SelectCertificate(); }));
+        Guarded(L"Unhandeld exception on SelectCertificate", [this] { return m_signer.SelectCertificate(); }));
 }
 
 VARIANT_BOOL CQuillforgePennaAXCtrl::SelectCertificateByThumbprint(LPCWSTR Thumbprint)
 {
-    return ToVariantBool(RunGuarded(L"Unhandeld exception on SelectCertificateByThumbprint", [this, Thumbprint] {
+    return ToVariantBool(Guarded(L"Unhandeld exception on SelectCertificateByThumbprint", [this, Thumbprint] {
         // Up to the first NUL, as the host's string reads.
         return m_signer.SelectCertificateByThumbprint(std::wstring(Thumbprint));
     }));
@@ -104,9 +120,9 @@ VARIANT_BOOL CQuillforgePennaAXCtrl::SelectCertificateByThumbprint(LPCWSTR Thumb
 
 VARIANT_BOOL CQuillforgePennaAXCtrl::Sign(LPCWSTR XmlString)
 {
-    return ToVariantBool(RunGuarded(L"Unhandeld exception on Sign", [this, XmlString] {
-        return m_signer.Sign(SharedText(std::wstring(XmlString)));
-    }));
+    // The host's string is read where it lies, up to its first NUL.
+    return ToVariantBool(Guarded(L"Unhandeld exception on Sign",
+                                 [this, XmlString] { return m_signer.Sign(std::wstring_view(XmlString)); }));
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignedXml()
@@ -127,6 +143,35 @@ BSTR CQuillforgePennaAXCtrl::GetSignatureWithoutKeyInfo()
 VARIANT_BOOL CQuillforgePennaAXCtrl::GetIsCertificateSelected()
 {
     return ToVariantBool(m_signer.IsCertificateSelected());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureMethod()
+{
+    return AfxAllocSysString(m_signer.GetSignatureMethod(), wcslen(m_signer.GetSignatureMethod()));
+}
+
+// Not part of the saved state, so the control does not become modified.
+void CQuillforgePennaAXCtrl::SetSignatureMethod(const VARIANT& value)
+{
+    const BSTR text = V_BSTR(&value);
+    m_signer.Errors().Clear();
+    m_signer.SetSignatureMethod(text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view());
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetShowErrors()
+{
+    return ToVariantBool(m_signer.Errors().ShowsBoxes());
+}
+
+// Not part of the saved state either.
+void CQuillforgePennaAXCtrl::SetShowErrors(const VARIANT& value)
+{
+    m_signer.Errors().SetShowsBoxes(V_BOOL(&value) != VARIANT_FALSE);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetLastErrorText()
+{
+    return CopyOut(m_signer.Errors().LastError());
 }
 
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)

@@ -5,7 +5,8 @@
 
 // The control that a web page or automation host creates: invisible at run
 // time, it selects a certificate and signs XML through its signer. Failures
-// inside its methods are shown to the user and end in VARIANT_FALSE.
+// inside its methods are shown to the user (unless the host set ShowErrors
+// to FALSE), kept in LastError, and end in VARIANT_FALSE.
 class CQuillforgePennaAXCtrl final : public COleControl {
 public:
     class CQuillforgePennaAXCtrlFactory final : public COleObjectFactory {
@@ -45,9 +46,18 @@ private:
     BSTR GetSignature();
     BSTR GetSignatureWithoutKeyInfo();
     VARIANT_BOOL GetIsCertificateSelected();
-    // The one writer of all four properties: they are results, so a written
-    // value is ignored.
+    BSTR GetSignatureMethod();
+    void SetSignatureMethod(const VARIANT& value);
+    VARIANT_BOOL GetShowErrors();
+    void SetShowErrors(const VARIANT& value);
+    BSTR GetLastErrorText();
+    // The one writer of the properties that are results (the signed texts,
+    // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);
+
+    // A method's body under the error guard, with LastError cleared first.
+    template <class Body>
+    bool Guarded(const wchar_t* unhandledText, Body&& body);
 
     CXmlSigner m_signer;
 };

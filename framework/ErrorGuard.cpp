@@ -1,6 +1,5 @@
 #include "ErrorGuard.h"
 
-#include "ErrorBox.h"
 #include "Exceptions.h"
 
 #include <xercesc/dom/DOMException.hpp>
@@ -17,40 +16,42 @@ const wchar_t* Wide(const XMLCh* text) noexcept
     return text ? reinterpret_cast<const wchar_t*>(text) : L"";
 }
 
-void ShowAnsi(const char* text) noexcept
+void ReportAnsi(CErrorReporter& errors, const char* text) noexcept
 {
     try {
         const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
         std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1u, L'\0');
         if (length > 0)
             MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), length);
-        AfxMessageBox(wide.c_str(), MB_ICONERROR);
+        errors.Report(wide.c_str());
     } catch (...) {
-        AfxMessageBox(L"", MB_ICONERROR);
+        errors.Report(L"");
     }
 }
 
 }  // namespace
 
-bool RunGuardedBody(const wchar_t* unhandledText, bool (*body)(void*), void* context) noexcept
+bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (*body)(void*),
+                    void* context) noexcept
 {
     try {
         return body(context);
     } catch (const XSECException& e) {
-        AfxMessageBox(Wide(e.getMsg()), MB_ICONERROR);
+        errors.Report(Wide(e.getMsg()));
     } catch (const xercesc::XMLException& e) {
-        AfxMessageBox(Wide(e.getMessage()), MB_ICONERROR);
+        errors.Report(Wide(e.getMessage()));
     } catch (const xercesc::DOMException& e) {
-        AfxMessageBox(Wide(e.msg), MB_ICONERROR);
+        errors.Report(Wide(e.msg));
     } catch (CException* e) {
-        e->ReportError(MB_OK);
+        // The framework's own report: its text in an OK box.
+        errors.Report(e->GetErrorMessage(), MB_OK);
         e->Delete();
     } catch (const CException& e) {
-        e.ReportError(MB_OK);
+        errors.Report(e.GetErrorMessage(), MB_OK);
     } catch (const std::exception& e) {
-        ShowAnsi(e.what());
+        ReportAnsi(errors, e.what());
     } catch (...) {
-        AfxMessageBox(unhandledText, MB_ICONERROR);
+        errors.Report(unhandledText);
     }
     return false;
 }

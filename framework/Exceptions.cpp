@@ -1,12 +1,5 @@
 #include "Exceptions.h"
 
-#include "ErrorBox.h"
-
-int CException::ReportError(UINT type, UINT) const noexcept
-{
-    return AfxMessageBox(GetErrorMessage(), type);
-}
-
 void AfxThrowMemoryException()
 {
     static CMemoryException instance;

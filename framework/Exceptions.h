@@ -13,8 +13,6 @@ public:
 
     virtual const wchar_t* GetErrorMessage() const noexcept = 0;
 
-    // Shows the exception's text in the module's message box.
-    int ReportError(UINT type = MB_OK, UINT promptId = 0) const noexcept;
     void Delete() noexcept {}
 
 protected:

@@ -8,7 +8,9 @@ BOOL CQuillforgePennaAXApp::InitInstance()
     BOOL result = COleControlModule::InitInstance();
     if (!result)
         return result;
-    const bool started = RunGuarded(L"Unhandeld exception on InitInstance!", [] {
+    // A load that fails always says so in a box: no host has set anything yet.
+    CErrorReporter errors;
+    const bool started = RunGuarded(errors, L"Unhandeld exception on InitInstance!", [] {
         XmlLibraries::Start();
         return true;
     });

@@ -10,10 +10,10 @@
 
 namespace {
 
-void ShowWithLastError(const wchar_t* prefix, DWORD error)
-{
-    AfxMessageBox(WithErrorCode(prefix, error).c_str(), MB_ICONERROR);
-}
+// Outcomes that show no box; the host reads them from LastError.
+constexpr wchar_t kDialogCancelled[] = L"No certificate was chosen.";
+constexpr wchar_t kStoreEmpty[] = L"The 'Personal' store holds no certificate.";
+constexpr wchar_t kThumbprintNotFound[] = L"No certificate in the 'Personal' store has this thumbprint.";
 
 // Removes every U+0020 and upper-cases ASCII letters; nothing else changes.
 std::wstring NormaliseThumbprint(std::wstring thumbprint)
@@ -42,7 +42,7 @@ bool CXmlSigner::ReleaseAndOpenStore()
         if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET) &&
             !(GetLastError() == static_cast<DWORD>(NTE_EXISTS) &&
               CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, 0))) {
-            ShowWithLastError(L"Error acquiring RSA Crypto Service Provider. Error code: ", GetLastError());
+            m_errors.Report(WithErrorCode(L"Error acquiring RSA Crypto Service Provider. Error code: ", GetLastError()));
             return false;
         }
         m_hCryptProv.reset(provider);
@@ -51,7 +51,7 @@ bool CXmlSigner::ReleaseAndOpenStore()
 
     m_hCertStore.reset(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
     if (!m_hCertStore) {
-        ShowWithLastError(L"Error opening 'Personal' store. Error code: ", GetLastError());
+        m_errors.Report(WithErrorCode(L"Error opening 'Personal' store. Error code: ", GetLastError()));
         return false;
     }
     return true;
@@ -63,7 +63,11 @@ bool CXmlSigner::SelectCertificate()
         return false;
     m_pCertContext.reset(CryptUIDlgSelectCertificateFromStore(
         m_hCertStore.get(), nullptr, nullptr, nullptr, CRYPTUI_SELECT_LOCATION_COLUMN, 0, nullptr));
-    return static_cast<bool>(m_pCertContext);
+    if (!m_pCertContext) {
+        m_errors.Note(kDialogCancelled);
+        return false;
+    }
+    return true;
 }
 
 bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
@@ -73,20 +77,24 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
         return false;
 
     m_pCertContext.reset(CertEnumCertificatesInStore(m_hCertStore.get(), nullptr));
+    if (!m_pCertContext) {
+        m_errors.Note(kStoreEmpty);
+        return false;
+    }
     while (m_pCertContext) {
         DWORD size = 0;
         CertGetCertificateContextProperty(m_pCertContext.get(), CERT_HASH_PROP_ID, nullptr, &size);
         if (size == 0) {
-            ShowWithLastError(L"CertGetCertificateContextProperty 1 failed. Error code: ", GetLastError());
+            m_errors.Report(WithErrorCode(L"CertGetCertificateContextProperty 1 failed. Error code: ", GetLastError()));
             return false;
         }
         UniqueHeapBlock buffer(HeapAlloc(GetProcessHeap(), 0, size));
         if (!buffer) {
-            AfxMessageBox(L"HeapAlloc failed", MB_ICONERROR);
+            m_errors.Report(L"HeapAlloc failed");
             return false;
         }
         if (!CertGetCertificateContextProperty(m_pCertContext.get(), CERT_HASH_PROP_ID, buffer.get(), &size)) {
-            ShowWithLastError(L"CertGetCertificateContextProperty 2 failed. Error code: ", GetLastError());
+            m_errors.Report(WithErrorCode(L"CertGetCertificateContextProperty 2 failed. Error code: ", GetLastError()));
             return false;
         }
         if (BytesToHex(static_cast<const BYTE*>(buffer.get()), size) == wanted)
@@ -94,5 +102,6 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
         // Handing the current certificate in frees it.
         m_pCertContext.reset(CertEnumCertificatesInStore(m_hCertStore.get(), m_pCertContext.release()));
     }
+    m_errors.Note(kThumbprintNotFound);
     return false;
 }

@@ -5,16 +5,17 @@
 #include <cstring>
 #include <vector>
 
-bool CertificateHasRsaKey(PCCERT_CONTEXT certificate)
+bool CertificateHasRsaKey(PCCERT_CONTEXT certificate, CErrorReporter& errors)
 {
     const char* algorithm = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
     if (algorithm && strcmp(algorithm, szOID_RSA_RSA) == 0)
         return true;
-    AfxMessageBox(L"Certificate's key is not an RSA key. Only RSA certificates can sign.", MB_ICONERROR);
+    errors.Report(L"Certificate's key is not an RSA key. Only RSA certificates can sign.");
     return false;
 }
 
-bool PrivateKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_CONTEXT certificate)
+bool PrivateKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_CONTEXT certificate,
+                                    CErrorReporter& errors)
 {
     DWORD size = 0;
     std::vector<BYTE> buffer;
@@ -26,14 +27,12 @@ bool PrivateKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_C
     }
     if (!exported) {
         const DWORD error = GetLastError();
-        AfxMessageBox(
-            WithErrorCode(L"Can't read public key of certificate's private key. Error code: ", error).c_str(),
-            MB_ICONERROR);
+        errors.Report(WithErrorCode(L"Can't read public key of certificate's private key. Error code: ", error));
         return false;
     }
     if (CertComparePublicKeyInfo(X509_ASN_ENCODING, reinterpret_cast<CERT_PUBLIC_KEY_INFO*>(buffer.data()),
                                  &certificate->pCertInfo->SubjectPublicKeyInfo))
         return true;
-    AfxMessageBox(L"Certificate's private key does not match its public key.", MB_ICONERROR);
+    errors.Report(L"Certificate's private key does not match its public key.");
     return false;
 }

@@ -1,26 +1,34 @@
 #pragma once
 #include "CryptOwners.h"
+#include "ErrorReporter.h"
 #include "SharedText.h"
+#include "SignatureProfile.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <string>
+#include <string_view>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
+class DOMElement;
 class DOMImplementation;
 class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 // The whole state of one control: the chosen certificate with the store it
 // came from, a provider handle, and the three texts of the last successful
-// signing. Failures are shown to the user here and end in a false result.
+// signing. Failures are reported here (in the error box, unless the host
+// turned boxes off) and end in a false result.
 class CXmlSigner {
 public:
     CXmlSigner() = default;
     ~CXmlSigner();
     CXmlSigner(const CXmlSigner&) = delete;
     CXmlSigner& operator=(const CXmlSigner&) = delete;
+
+    // Where this signer's failures go; the control's guard reports there too.
+    CErrorReporter& Errors() noexcept { return m_errors; }
 
     bool IsCertificateSelected() const noexcept { return static_cast<bool>(m_pCertContext); }
     SharedText GetSignedXml() const { return m_strSignedXml; }
@@ -32,17 +40,32 @@ public:
     // Looks the certificate up by its SHA-1 thumbprint (spaces and letter case ignored).
     bool SelectCertificateByThumbprint(std::wstring thumbprint);
 
+    // The SignatureMethod URI that Sign writes; the digest method follows it.
+    const wchar_t* GetSignatureMethod() const noexcept { return m_pSignatureProfile->signatureMethod; }
+    // Takes a URI or short name of a known method; any other text is a
+    // failure that names the accepted ones, and the method stays.
+    bool SetSignatureMethod(std::wstring_view name);
+
     // Puts an enveloped signature on the document and stores the three texts.
-    bool Sign(SharedText xml);
+    // The text is read where the caller keeps it, for the call only.
+    bool Sign(std::wstring_view xml);
 
 private:
     bool SignDocument(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                       XERCES_CPP_NAMESPACE::DOMDocument* document, size_t sourceLength);
     static SharedText NodeToString(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                                    XERCES_CPP_NAMESPACE::DOMNode* node, size_t lengthHint);
+    // Steps of SignDocument that use the signer's own handles.
+    bool AcquirePrivateKey(DWORD& keySpec);
+    // After the key was acquired: the provider handle that makes the profile's hash.
+    bool TakeProviderForHash(const SignatureProfile& profile);
+    void StoreResults(XERCES_CPP_NAMESPACE::DOMImplementation* implementation, XERCES_CPP_NAMESPACE::DOMElement* root,
+                      XERCES_CPP_NAMESPACE::DOMElement* signatureElement, size_t sourceLength);
     // The common start of both selections: give up what is held, take a provider, open "MY".
     bool ReleaseAndOpenStore();
 
+    CErrorReporter m_errors;
+    const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
     UniqueCertContext m_pCertContext;
     UniqueCryptProv m_hCryptProv;
     UniqueCertStore m_hCertStore;

@@ -28,7 +28,11 @@ TEST_F(ControlDispatch, NamesMapToTheirDispidsInAnyCase)
         {L"Signature", 6},
         {L"SignatureWithoutKeyInfo", 7},
         {L"IsCertificateSelected", 8},
+        {L"SignatureMethod", 9},
+        {L"ShowErrors", 10},
+        {L"LastError", 11},
         {L"signedxml", 5},
+        {L"showerrors", 10},
         {L"SIGN", 4},
         {L"isCertificateselected", 8},
     };

@@ -8,6 +8,7 @@
 #include <olectl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -431,6 +432,29 @@ TEST_F(ControlPersistence, EachInitialisationReplacesTheWholeState)
     ASSERT_EQ(As<IPersistStreamInit>(control, IID_IPersistStreamInit)->InitNew(), S_OK);
     EXPECT_EQ(ExtentOf(control).cx, defaults.cx);
     EXPECT_EQ(ExtentOf(control).cy, defaults.cy);
+}
+
+// The signature method and ShowErrors are the host's settings for one
+// session: setting them neither makes the control modified nor changes what
+// it saves.
+TEST_F(ControlPersistence, SigningSettingsAreNotSaved)
+{
+    const auto savedState = [](const ComPtr<IDispatch>& control) {
+        ComPtr<IStream> stream = NewStream();
+        EXPECT_EQ(As<IPersistStreamInit>(control, IID_IPersistStreamInit)->Save(stream.get(), TRUE), S_OK);
+        TestPropertyBag bag;
+        EXPECT_EQ(As<IPersistPropertyBag>(control, IID_IPersistPropertyBag)->Save(&bag, TRUE, TRUE), S_OK);
+        return std::make_pair(BytesOf(stream.get()), bag.Names());
+    };
+    ComPtr<IDispatch> plain = NewControl();
+    ASSERT_EQ(As<IPersistStreamInit>(plain, IID_IPersistStreamInit)->InitNew(), S_OK);
+
+    ComPtr<IDispatch> set = NewControl();
+    ASSERT_EQ(As<IPersistStreamInit>(set, IID_IPersistStreamInit)->InitNew(), S_OK);
+    ASSERT_EQ(PutProperty(set.get(), L"SignatureMethod", *StringValue(L"rsa-sha512").get()), S_OK);
+    ASSERT_EQ(PutProperty(set.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
+    EXPECT_EQ(IsDirty(set), S_FALSE);
+    EXPECT_EQ(savedState(set), savedState(plain));
 }
 
 }  // namespace

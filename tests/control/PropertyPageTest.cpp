@@ -83,6 +83,9 @@ TEST_F(PropertyPage, GeneralTabShowsAppliesNothingAndLetsEverythingGo)
     ASSERT_TRUE(SignText(m_control.get(), L"<doc>page</doc>"));
     const SignResults signedBefore = ResultsOf(m_control.get());
     ASSERT_FALSE(signedBefore.signedXml.empty());
+    // Settings that the page has no field for stay as the host set them.
+    ASSERT_EQ(PutProperty(m_control.get(), L"SignatureMethod", *StringValue(L"rsa-sha256").get()), S_OK);
+    ASSERT_EQ(PutProperty(m_control.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
     auto persist = m_control.query<IPersistStreamInit>(IID_IPersistStreamInit);
     const HRESULT dirtyBefore = persist->IsDirty();
     const ULONG controlReferences = References(m_control.get());
@@ -123,6 +126,9 @@ TEST_F(PropertyPage, GeneralTabShowsAppliesNothingAndLetsEverythingGo)
     EXPECT_EQ(page->IsPageDirty(), S_FALSE);
     EXPECT_EQ(page->Apply(), S_OK);
     EXPECT_EQ(ResultsOf(m_control.get()), signedBefore);
+    EXPECT_EQ(TextOf(*GetProperty(m_control.get(), L"SignatureMethod").result.get()),
+              L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256");
+    EXPECT_EQ(V_BOOL(GetProperty(m_control.get(), L"ShowErrors").result.get()), VARIANT_FALSE);
     EXPECT_EQ(persist->IsDirty(), dirtyBefore);
     EXPECT_EQ(page->IsPageDirty(), S_FALSE);
     // Nothing on the page changes, so it never tells the frame about a change.

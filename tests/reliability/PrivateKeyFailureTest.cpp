@@ -4,49 +4,15 @@
 // stay readable, also after the failure repeats and after signing with a good
 // key again.
 #include "ControlModule.h"
-#include "CryptOwners.h"
+#include "PrivateKeyError.h"
 #include "SignOutcome.h"
 #include "TestCertificates.h"
 
-#include <wincrypt.h>
-
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
-
-// What the platform answers when asked for the certificate's private key.
-DWORD PlatformErrorForKeyOf(const TestCertificate& certificate)
-{
-    const UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
-    std::vector<BYTE> hash;
-    for (size_t i = 0; i + 1 < certificate.thumbprint.size(); i += 2)
-        hash.push_back(static_cast<BYTE>(std::stoul(certificate.thumbprint.substr(i, 2), nullptr, 16)));
-    CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
-    const UniqueCertContext found(
-        CertFindCertificateInStore(my.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob, nullptr));
-    if (!found)
-        return ERROR_NOT_FOUND;
-    HCRYPTPROV provider = 0;
-    DWORD keySpec = 0;
-    BOOL mustFree = FALSE;
-    if (CryptAcquireCertificatePrivateKey(found.get(), 0, nullptr, &provider, &keySpec, &mustFree)) {
-        if (mustFree)
-            CryptReleaseContext(provider, 0);
-        return ERROR_SUCCESS;
-    }
-    return GetLastError();
-}
-
-std::wstring Hex(DWORD code)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"0x%X", static_cast<unsigned>(code));
-    return text;
-}
 
 TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 {
@@ -69,7 +35,7 @@ TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
         const DWORD code = PlatformErrorForKeyOf(c.certificate());
         ASSERT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
         ASSERT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
-        const std::wstring message = L"Can't acquire private key from certificate. Error code: " + Hex(code);
+        const std::wstring message = AcquisitionMessageFor(code);
 
         ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
         ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));

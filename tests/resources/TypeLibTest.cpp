@@ -189,6 +189,9 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"Signature", 6, VT_BSTR, L"property Signature"},
         {L"SignatureWithoutKeyInfo", 7, VT_BSTR, L"property SignatureWithoutKeyInfo"},
         {L"IsCertificateSelected", 8, VT_BOOL, L"property IsCertificateSelected"},
+        {L"SignatureMethod", 9, VT_BSTR, L"property SignatureMethod"},
+        {L"ShowErrors", 10, VT_BOOL, L"property ShowErrors"},
+        {L"LastError", 11, VT_BSTR, L"property LastError"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);

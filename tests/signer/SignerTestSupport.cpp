@@ -9,7 +9,7 @@
 Watched WatchedSign(CXmlSigner& signer, const std::wstring& xml)
 {
     BoxWatcher watcher;
-    const bool result = signer.Sign(SharedText(xml));
+    const bool result = signer.Sign(xml);
     return {result, watcher.Boxes()};
 }
 

@@ -1,0 +1,32 @@
+#include "SignatureProfile.h"
+
+namespace {
+
+const SignatureProfile kProfiles[] = {
+    {L"rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#sha1", CALG_SHA1,
+     L"SHA-1"},
+    {L"rsa-sha256", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256", L"http://www.w3.org/2001/04/xmlenc#sha256",
+     CALG_SHA_256, L"SHA-256"},
+    {L"rsa-sha512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512", L"http://www.w3.org/2001/04/xmlenc#sha512",
+     CALG_SHA_512, L"SHA-512"},
+};
+
+}  // namespace
+
+const wchar_t kUnknownSignatureMethod[] =
+    L"Unknown signature method. Accepted: http://www.w3.org/2000/09/xmldsig#rsa-sha1, "
+    L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256, http://www.w3.org/2001/04/xmldsig-more#rsa-sha512, "
+    L"rsa-sha1, rsa-sha256, rsa-sha512";
+
+const SignatureProfile& DefaultSignatureProfile() noexcept
+{
+    return kProfiles[0];
+}
+
+const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept
+{
+    for (const SignatureProfile& profile : kProfiles)
+        if (name == profile.signatureMethod || name == profile.shortName)
+            return &profile;
+    return nullptr;
+}

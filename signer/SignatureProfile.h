@@ -1,0 +1,24 @@
+#pragma once
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <string_view>
+
+// What the signature method decides in one place: the Algorithm URIs of
+// SignatureMethod and of the reference's DigestMethod, and the hash of both.
+struct SignatureProfile {
+    const wchar_t* shortName;
+    const wchar_t* signatureMethod;
+    const wchar_t* digestMethod;
+    ALG_ID hash;
+    const wchar_t* hashName;
+};
+
+// RSA-SHA1, the signature the control has always made.
+const SignatureProfile& DefaultSignatureProfile() noexcept;
+// The profile named by its SignatureMethod URI or its short name (exactly);
+// null for any other text.
+const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept;
+
+// The failure of a write of an unknown name: says what is accepted.
+extern const wchar_t kUnknownSignatureMethod[];

@@ -1,0 +1,14 @@
+#pragma once
+#include "TestCertificates.h"
+
+#include <windows.h>
+
+#include <string>
+
+// What the platform itself answers when asked for the private key of a test
+// certificate in "MY": ERROR_SUCCESS when it gives the key, ERROR_NOT_FOUND
+// when the certificate is not in the store, else the error code.
+DWORD PlatformErrorForKeyOf(const TestCertificate& certificate);
+
+// The control's text for a key that cannot be acquired, with that code.
+std::wstring AcquisitionMessageFor(DWORD code);
