@@ -11,6 +11,9 @@ packages=(
   wine wine32 wine64 xvfb x11-utils
   xmlsec1 libxml2-utils openssl python3 time
   googletest
+  # sign.js on an ANSI code page other than 1252: the test makes a Polish
+  # locale of its own for Wine from these definitions.
+  locales
   # The conformance tests' verifiers: Santuario (Java), Mono's SignedXml,
   # libxml2's canonicaliser for Python; xml-crypto comes from npm.
   default-jdk-headless libxml-security-java

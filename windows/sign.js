@@ -1,17 +1,37 @@
 // Signs an XML document with a certificate of the current user's "MY" store.
-//   cscript //nologo sign.js document.xml THUMBPRINT [output.xml]
-// The document is read as UTF-8, or as UTF-16 when it starts with a UTF-16
-// byte order mark; the signed document is written as UTF-8 (without a byte
-// order mark) to output.xml, by default to the document's name with
-// ".signed.xml" in place of its extension. Exit status 0 on success.
+//   cscript //nologo sign.js [--algorithm METHOD] document.xml THUMBPRINT [output.xml]
+// METHOD: rsa-sha1 (the default), rsa-sha256, rsa-sha512, or one of their
+// SignatureMethod URIs. The document is read as UTF-8, or as UTF-16 when it
+// starts with a UTF-16 byte order mark; the signed document is written as
+// UTF-8 (without a byte order mark) to output.xml, by default to the
+// document's name with ".signed.xml" in place of its extension.
 //
-// Files are read and written byte for byte through Scripting.FileSystemObject
-// in its ANSI mode, which maps bytes to text through code page 1252; the
-// UTF-8 and UTF-16 coding is done here. (ADODB.Stream is not usable on every
-// host this script runs on.)
+// The control runs with ShowErrors false: no box waits for anyone, and its
+// LastError is written to standard error. Exit status:
+//   0 signed                            3 no certificate with that thumbprint
+//   1 a file or the control is missing  4 the certificate's key cannot sign
+//     or could not be read or written   5 the document could not be signed
+//   2 usage, or an unknown METHOD
+//
+// Files are read and written byte for byte through ADODB.Stream, their bytes
+// carried as hexadecimal text by MSXML, on any ANSI code page; the UTF-8 and
+// UTF-16 coding is done here. Where ADODB.Stream cannot be used (Wine), they
+// go through Scripting.FileSystemObject in its ANSI mode instead, which maps
+// bytes to text through code page 1252 and so needs that code page.
 
+var Exit = {failed: 1, usage: 2, notFound: 3, unusableKey: 4, notSigned: 5};
 var ForReading = 1;
 var AnsiFormat = 0;
+var adTypeBinary = 1;
+var adSaveCreateOverWrite = 2;
+
+// Certificate viewers put these into a thumbprint that is copied from them.
+var invisibleMarks = /[\u200E\u200F\uFEFF\u00A0:]/g;
+
+// The control's texts that mean the certificate's key cannot be used.
+var keyFailures = [
+    "Can't acquire private key from certificate.",
+    "The certificate's key provider cannot sign with "];
 
 // Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.
 var cp1252High = [
@@ -20,7 +40,7 @@ var cp1252High = [
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178];
 
-function fail(message) {
+function fail(message, status) {
     var line = "sign.js: " + message;
     // Some script hosts (Wine's cscript among them) have no StdErr.
     try {
@@ -28,49 +48,112 @@ function fail(message) {
     } catch (e) {
         WScript.Echo(line);
     }
-    WScript.Quit(1);
+    WScript.Quit(status);
+}
+
+// Byte-exact file access through ADODB.Stream, or null where it cannot be used.
+function adodbFiles() {
+    try {
+        var probe = new ActiveXObject("ADODB.Stream");
+        probe.Type = adTypeBinary;
+        var node = new ActiveXObject("Msxml2.DOMDocument.3.0").createElement("bytes");
+        node.dataType = "bin.hex";
+    } catch (e) {
+        return null;
+    }
+    function hexNode() {
+        var node = new ActiveXObject("Msxml2.DOMDocument.3.0").createElement("bytes");
+        node.dataType = "bin.hex";
+        return node;
+    }
+    return {
+        read: function (path) {
+            var stream = new ActiveXObject("ADODB.Stream");
+            stream.Type = adTypeBinary;
+            stream.Open();
+            try {
+                stream.LoadFromFile(path);
+            } catch (e) {
+                fail("cannot read " + path + " (" + e.message + ")", Exit.failed);
+            }
+            var data = stream.Size > 0 ? stream.Read() : null;
+            stream.Close();
+            if (data === null)
+                return [];
+            var node = hexNode();
+            node.nodeTypedValue = data;
+            var hex = node.text;
+            var bytes = new Array(hex.length / 2);
+            for (var i = 0; i < bytes.length; i++)
+                bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+            return bytes;
+        },
+        write: function (path, bytes) {
+            var digits = new Array(bytes.length);
+            for (var i = 0; i < bytes.length; i++)
+                digits[i] = (bytes[i] < 16 ? "0" : "") + bytes[i].toString(16);
+            var stream = new ActiveXObject("ADODB.Stream");
+            stream.Type = adTypeBinary;
+            stream.Open();
+            if (bytes.length > 0) {
+                var node = hexNode();
+                node.text = digits.join("");
+                stream.Write(node.nodeTypedValue);
+            }
+            try {
+                stream.SaveToFile(path, adSaveCreateOverWrite);
+            } catch (e) {
+                fail("cannot write " + path + " (" + e.message + ")", Exit.failed);
+            }
+            stream.Close();
+        }
+    };
 }
 
 function requireCodePage1252() {
     var acp = new ActiveXObject("WScript.Shell").RegRead(
         "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage\\ACP");
     if (acp != "1252")
-        fail("the ANSI code page is " + acp + "; byte-exact file access needs code page 1252");
+        fail("the ANSI code page is " + acp + "; without ADODB.Stream, byte-exact file access needs code page 1252",
+             Exit.failed);
 }
 
-function readBytes(fso, path) {
-    if (!fso.FileExists(path))
-        fail("no such file: " + path);
-    if (fso.GetFile(path).Size == 0)
-        return [];
-    var stream = fso.OpenTextFile(path, ForReading, false, AnsiFormat);
-    var text = stream.ReadAll();
-    stream.Close();
-    var fromChar = {};
-    for (var i = 0; i < cp1252High.length; i++)
-        fromChar[cp1252High[i]] = 0x80 + i;
-    var bytes = new Array(text.length);
-    for (var j = 0; j < text.length; j++) {
-        var code = text.charCodeAt(j);
-        bytes[j] = (code >= 0x80 && code < 0xA0) || code > 0xFF ? fromChar[code] : code;
-    }
-    return bytes;
-}
-
-function writeBytes(fso, path, bytes) {
-    var chars = new Array(bytes.length);
-    for (var i = 0; i < bytes.length; i++) {
-        var b = bytes[i];
-        chars[i] = String.fromCharCode(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : b);
-    }
-    var stream = fso.CreateTextFile(path, true, false);
-    stream.Write(chars.join(""));
-    stream.Close();
+// Byte-exact file access through the FileSystemObject's ANSI mode on code page 1252.
+function ansiFiles(fso) {
+    requireCodePage1252();
+    return {
+        read: function (path) {
+            if (fso.GetFile(path).Size == 0)
+                return [];
+            var stream = fso.OpenTextFile(path, ForReading, false, AnsiFormat);
+            var text = stream.ReadAll();
+            stream.Close();
+            var fromChar = {};
+            for (var i = 0; i < cp1252High.length; i++)
+                fromChar[cp1252High[i]] = 0x80 + i;
+            var bytes = new Array(text.length);
+            for (var j = 0; j < text.length; j++) {
+                var code = text.charCodeAt(j);
+                bytes[j] = (code >= 0x80 && code < 0xA0) || code > 0xFF ? fromChar[code] : code;
+            }
+            return bytes;
+        },
+        write: function (path, bytes) {
+            var chars = new Array(bytes.length);
+            for (var i = 0; i < bytes.length; i++) {
+                var b = bytes[i];
+                chars[i] = String.fromCharCode(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : b);
+            }
+            var stream = fso.CreateTextFile(path, true, false);
+            stream.Write(chars.join(""));
+            stream.Close();
+        }
+    };
 }
 
 function decodeUtf16(bytes, start, littleEndian) {
     if ((bytes.length - start) % 2 != 0)
-        fail("the UTF-16 document has an odd number of bytes");
+        fail("the UTF-16 document has an odd number of bytes", Exit.failed);
     var chars = [];
     for (var i = start; i < bytes.length; i += 2)
         chars.push(String.fromCharCode(littleEndian ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1]));
@@ -84,17 +167,17 @@ function decodeUtf8(bytes, start) {
         var b = bytes[i];
         var length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
         if (length == 0 || i + length > bytes.length)
-            fail("the document is not valid UTF-8 (byte " + i + ")");
+            fail("the document is not valid UTF-8 (byte " + i + ")", Exit.failed);
         var code = length == 1 ? b : b & (0xFF >> (length + 1));
         for (var k = 1; k < length; k++) {
             var next = bytes[i + k];
             if ((next & 0xC0) != 0x80)
-                fail("the document is not valid UTF-8 (byte " + (i + k) + ")");
+                fail("the document is not valid UTF-8 (byte " + (i + k) + ")", Exit.failed);
             code = code * 64 + (next & 0x3F);
         }
         var least = [0, 0, 0x80, 0x800, 0x10000][length];
         if (code < least || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-            fail("the document is not valid UTF-8 (byte " + i + ")");
+            fail("the document is not valid UTF-8 (byte " + i + ")", Exit.failed);
         if (code >= 0x10000) {
             code -= 0x10000;
             chars.push(String.fromCharCode(0xD800 + (code >> 10), 0xDC00 + (code & 0x3FF)));
@@ -127,7 +210,7 @@ function encodeUtf8(text) {
             }
         }
         if (code >= 0xD800 && code < 0xE000)
-            fail("the signed document holds an unpaired surrogate");
+            fail("the signed document holds an unpaired surrogate", Exit.failed);
         if (code < 0x80) {
             bytes.push(code);
         } else if (code < 0x800) {
@@ -146,26 +229,61 @@ function defaultOutput(fso, document) {
     return fso.BuildPath(folder, fso.GetBaseName(document) + ".signed.xml");
 }
 
-function main() {
+var usage = "usage: cscript //nologo sign.js [--algorithm rsa-sha1|rsa-sha256|rsa-sha512] " +
+    "document.xml THUMBPRINT [output.xml]";
+
+function parseArguments() {
     var args = WScript.Arguments;
-    if (args.length < 2 || args.length > 3)
-        fail("usage: cscript //nologo sign.js document.xml THUMBPRINT [output.xml]");
-    requireCodePage1252();
+    var options = {algorithm: null, files: []};
+    for (var i = 0; i < args.length; i++) {
+        if (args(i) == "--algorithm") {
+            if (i + 1 >= args.length)
+                fail(usage, Exit.usage);
+            options.algorithm = args(++i);
+        } else {
+            options.files.push(args(i));
+        }
+    }
+    if (options.files.length < 2 || options.files.length > 3)
+        fail(usage, Exit.usage);
+    return options;
+}
+
+function isKeyFailure(text) {
+    for (var i = 0; i < keyFailures.length; i++)
+        if (text.indexOf(keyFailures[i]) == 0)
+            return true;
+    return false;
+}
+
+function main() {
+    var options = parseArguments();
+    var document = options.files[0];
+    var thumbprint = options.files[1].replace(invisibleMarks, "");
     var fso = new ActiveXObject("Scripting.FileSystemObject");
-    var text = decode(readBytes(fso, args(0)));
+    var files = adodbFiles() || ansiFiles(fso);
+    if (!fso.FileExists(document))
+        fail("no such file: " + document, Exit.failed);
+    var text = decode(files.read(document));
 
     var control;
     try {
         control = new ActiveXObject("Quillforge.PennaLiteCtrl.1");
     } catch (e) {
-        fail("the signing control is not registered (" + e.message + ")");
+        fail("the signing control is not registered (" + e.message + ")", Exit.failed);
     }
-    // The control reports its own failures to the user; here they end the run.
-    if (!control.SelectCertificateByThumbprint(args(1)))
-        fail("no usable certificate with thumbprint " + args(1));
+    control.ShowErrors = false;
+    if (options.algorithm !== null) {
+        control.SignatureMethod = options.algorithm;
+        if (control.LastError != "")
+            fail(control.LastError, Exit.usage);
+    }
+    if (!control.SelectCertificateByThumbprint(thumbprint))
+        fail(control.LastError, Exit.notFound);
     if (!control.Sign(text))
-        fail("the document could not be signed");
-    writeBytes(fso, args.length == 3 ? args(2) : defaultOutput(fso, args(0)), encodeUtf8(control.SignedXml));
+        fail(control.LastError, isKeyFailure(control.LastError) ? Exit.unusableKey : Exit.notSigned);
+    files.write(options.files.length == 3 ? options.files[2] : defaultOutput(fso, document),
+                encodeUtf8(control.SignedXml));
 }
 
 main();
