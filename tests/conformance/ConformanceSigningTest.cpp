@@ -1,6 +1,8 @@
-// Every corpus document signed through the control with each key size; the
-// texts that it hands out are written for the independent verifiers on the
-// Linux side. Files are named <document>.<certificate>.<kind>.xml.
+// Every corpus document signed through the control with each key size and
+// each signature method; the texts that it hands out are written for the
+// independent verifiers on the Linux side. Files are named
+// <document>.<certificate><method>.<kind>.xml, the method "" for RSA-SHA1
+// (the default, which the control is not told), "-sha256" or "-sha512".
 #include "BoxWatcher.h"
 #include "ControlModule.h"
 #include "CorpusDocument.h"
@@ -32,9 +34,12 @@ protected:
         ASSERT_TRUE(m_control);
     }
 
-    HandedOut Sign(const TestCertificate& certificate, const std::wstring& text)
+    HandedOut Sign(const TestCertificate& certificate, const wchar_t* method, const std::wstring& text)
     {
         BoxWatcher boxes;
+        if (method) {
+            EXPECT_EQ(PutProperty(m_control.get(), L"SignatureMethod", *StringValue(method).get()), S_OK);
+        }
         const DispatchCall selected = CallMethod(m_control.get(), L"SelectCertificateByThumbprint",
                                                  {StringValue(certificate.thumbprint.c_str()).get()});
         EXPECT_EQ(V_BOOL(selected.result.get()), VARIANT_TRUE);
@@ -53,7 +58,14 @@ protected:
     ComPtr<IDispatch> m_control;
 };
 
-TEST_P(SignedThroughTheControl, WithEveryKeySize)
+struct Method {
+    const wchar_t* name;  // nullptr: the default
+    const wchar_t* fileSuffix;
+};
+
+const Method kMethods[] = {{nullptr, L""}, {L"rsa-sha256", L"-sha256"}, {L"rsa-sha512", L"-sha512"}};
+
+TEST_P(SignedThroughTheControl, WithEveryKeySizeAndMethod)
 {
     const CorpusFile& document = GetParam();
     const std::wstring text = ReadDocumentText(document.path);
@@ -63,25 +75,28 @@ TEST_P(SignedThroughTheControl, WithEveryKeySize)
     ASSERT_NE(rootEnd, std::wstring::npos);
     const std::wstring rootEndTag = original.substr(rootEnd, original.find(L'>', rootEnd) + 1 - rootEnd);
 
-    for (const TestCertificate& certificate : {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate()}) {
-        SCOPED_TRACE(std::string(certificate.name.begin(), certificate.name.end()));
-        const HandedOut out = Sign(certificate, text);
-        ASSERT_FALSE(out.signature.empty());
-        // SignedXml is the root alone, the Signature its last child.
-        ASSERT_GE(out.signedXml.size(), out.signature.size() + rootEndTag.size());
-        EXPECT_EQ(out.signedXml.substr(out.signedXml.size() - rootEndTag.size() - out.signature.size()),
-                  out.signature + rootEndTag);
-        EXPECT_EQ(out.signedXml[0], L'<');
-        EXPECT_NE(out.signedXml[1], L'?');
-        EXPECT_NE(out.signedXml[1], L'!');
+    for (const Method& method : kMethods) {
+        for (const TestCertificate& certificate :
+             {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate()}) {
+            const std::wstring variant = certificate.name + method.fileSuffix;
+            SCOPED_TRACE(std::string(variant.begin(), variant.end()));
+            const HandedOut out = Sign(certificate, method.name, text);
+            ASSERT_FALSE(out.signature.empty());
+            // SignedXml is the root alone, the Signature its last child.
+            ASSERT_GE(out.signedXml.size(), out.signature.size() + rootEndTag.size());
+            EXPECT_EQ(out.signedXml.substr(out.signedXml.size() - rootEndTag.size() - out.signature.size()),
+                      out.signature + rootEndTag);
+            EXPECT_EQ(out.signedXml[0], L'<');
+            EXPECT_NE(out.signedXml[1], L'?');
+            EXPECT_NE(out.signedXml[1], L'!');
 
-        const std::wstring stem =
-            std::wstring(document.name.begin(), document.name.end()) + L"." + certificate.name + L".";
-        Output().Write(stem + L"signed.xml", out.signedXml);
-        Output().Write(stem + L"signature-in-document.xml",
-                       original.substr(0, rootEnd) + out.signature + original.substr(rootEnd));
-        Output().Write(stem + L"without-keyinfo-in-document.xml",
-                       original.substr(0, rootEnd) + out.withoutKeyInfo + original.substr(rootEnd));
+            const std::wstring stem = std::wstring(document.name.begin(), document.name.end()) + L"." + variant + L".";
+            Output().Write(stem + L"signed.xml", out.signedXml);
+            Output().Write(stem + L"signature-in-document.xml",
+                           original.substr(0, rootEnd) + out.signature + original.substr(rootEnd));
+            Output().Write(stem + L"without-keyinfo-in-document.xml",
+                           original.substr(0, rootEnd) + out.withoutKeyInfo + original.substr(rootEnd));
+        }
     }
 }
 

@@ -6,8 +6,9 @@ that a tampered copy of each fails.
 
 Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
 (Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
-library). Files are named <document>.<certificate>.<kind>.xml; the last
-Signature of each file is the one checked."""
+library). Files are named <document>.<certificate><method>.<kind>.xml, the method
+"" for RSA-SHA1, "-sha256" or "-sha512"; the last Signature of each file is
+the one checked."""
 import base64
 import concurrent.futures
 import hashlib
@@ -20,6 +21,15 @@ from known_failures import KINDS, REDUCED, expected_failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CERTIFICATES = ("rsa1024", "rsa2048", "rsa4096")
+# File name suffix -> the hash of DigestMethod and SignatureMethod, by its
+# name for hashlib and openssl, and the Algorithm URIs that the text must name.
+METHODS = {
+    "": ("sha1", "http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"),
+    "-sha256": ("sha256", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+                "http://www.w3.org/2001/04/xmlenc#sha256"),
+    "-sha512": ("sha512", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
+                "http://www.w3.org/2001/04/xmlenc#sha512"),
+}
 DSIG = "http://www.w3.org/2000/09/xmldsig#"
 SIGNATURE_START = '<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"'
 
@@ -141,6 +151,10 @@ def c14n(jobs, certs, work):
         found = ctx.xpathEval(path)
         return "".join(found[0].content.split()) if found else ""
 
+    def algorithm_of(ctx, path):
+        found = ctx.xpathEval(path + "/@Algorithm")
+        return found[0].content if found else ""
+
     originals = {}
 
     def original(document):
@@ -153,19 +167,26 @@ def c14n(jobs, certs, work):
     results = {}
     for job_id, file, source, certificate in jobs:
         document = os.path.basename(file).split(".")[0]
+        # The hash that the file's name says it was signed with, not what the file claims.
+        hash_name, signature_method, digest_method = METHODS[method_of(file)]
         try:
             doc = libxml2.readFile(file, None, options)
         except libxml2.treeError:
             results[job_id] = (False, "not well-formed")
             continue
         ctx, signature = last_signature(doc)
-        if source == "digest":
+        signed_info_path = "(//ds:Signature)[last()]/ds:SignedInfo"
+        named = (algorithm_of(ctx, signed_info_path + "/ds:SignatureMethod"),
+                 algorithm_of(ctx, signed_info_path + "/ds:Reference/ds:DigestMethod"))
+        if named != (signature_method, digest_method):
+            results[job_id] = (False, f"SignatureMethod and DigestMethod name {named}")
+        elif source == "digest":
             digest = text_of(ctx, "(//ds:Signature)[last()]/ds:SignedInfo/ds:Reference/ds:DigestValue")
             signature.unlinkNode()
             covered = doc.c14nMemory(None, 0, None, 0).encode("utf-8")
             signature.freeNode()
             expected = original(document)
-            if base64.b64encode(hashlib.sha1(expected).digest()).decode() != digest:
+            if base64.b64encode(hashlib.new(hash_name, expected).digest()).decode() != digest:
                 results[job_id] = (False, "DigestValue is not the digest of the original's canonical form")
             elif covered != expected:
                 results[job_id] = (False, "the text's canonical form without its signature differs from the original's")
@@ -181,13 +202,19 @@ def c14n(jobs, certs, work):
                 f.write(signed_info)
             with open(stem + ".signature-value", "wb") as f:
                 f.write(value)
-            done = subprocess.run(["openssl", "dgst", "-sha1", "-verify", certificate + ".pub.pem",
+            done = subprocess.run(["openssl", "dgst", "-" + hash_name, "-verify", certificate + ".pub.pem",
                                    "-signature", stem + ".signature-value", stem + ".signed-info"],
                                   capture_output=True, text=True)
             results[job_id] = (done.returncode == 0, done.stdout.strip() + done.stderr.strip()[:200])
         ctx.xpathFreeContext()
         doc.freeDoc()
     return results
+
+
+def method_of(file):
+    """The method suffix of a file's certificate part: "rsa2048-sha256" gives "-sha256"."""
+    variant = os.path.basename(file).split(".")[1]
+    return variant[variant.index("-"):] if "-" in variant else ""
 
 
 VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n}
@@ -206,9 +233,9 @@ def main():
     failures = []
     jobs = {}
     for document in sorted(ORIGINALS):
-        for certificate in CERTIFICATES:
+        for certificate, method in ((c, m) for m in METHODS for c in CERTIFICATES):
             for kind in KINDS:
-                name = f"{document}.{certificate}.{kind}"
+                name = f"{document}.{certificate}{method}.{kind}"
                 file = os.path.join(signed_dir, name + ".xml")
                 if not os.path.exists(file):
                     failures.append(f"{name}: not written")
@@ -254,7 +281,7 @@ def main():
 
     for (who, document), (only, why) in REDUCED.items():
         if who == verifier:
-            print(f"checked in one text only: {document}.{'.'.join(only)}: {why}")
+            print(f"checked in one text of each method only: {document}.{'.'.join(only)}: {why}")
     for (document, kind, why), count in sorted(seen_known.items()):
         print(f"expected failure: {document}.{kind} ({count} checks): {why}")
     for failure in failures:
