@@ -72,6 +72,27 @@ TEST_F(ControlDispatch, NewControlReadsEmptyAndWritesChangeNothing)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The settings and LastError of a new control, read by DISPID as a host that
+// bound early reads them.
+TEST_F(ControlDispatch, NewMembersReadByDispid)
+{
+    DispatchCall method = Invoke(Control(), 9, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(method.hr, S_OK);
+    ASSERT_EQ(V_VT(method.result.get()), VT_BSTR);
+    EXPECT_EQ(TextOf(*method.result.get()), L"http://www.w3.org/2000/09/xmldsig#rsa-sha1");
+    DispatchCall showErrors = Invoke(Control(), 10, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(showErrors.hr, S_OK);
+    ASSERT_EQ(V_VT(showErrors.result.get()), VT_BOOL);
+    EXPECT_EQ(V_BOOL(showErrors.result.get()), VARIANT_TRUE);
+    DispatchCall lastError = Invoke(Control(), 11, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(lastError.hr, S_OK);
+    ASSERT_EQ(V_VT(lastError.result.get()), VT_BSTR);
+    EXPECT_NE(V_BSTR(lastError.result.get()), nullptr);
+    EXPECT_EQ(TextOf(*lastError.result.get()), L"");
+    // Methods are not properties: no put.
+    EXPECT_EQ(Invoke(Control(), 2, DISPATCH_PROPERTYPUT, {BoolValue(false).get()}).hr, DISP_E_MEMBERNOTFOUND);
+}
+
 TEST_F(ControlDispatch, WritingAPropertyMarksTheControlModified)
 {
     auto persist = ComPtr<IDispatch>::Borrow(Control()).query<IPersistStreamInit>(IID_IPersistStreamInit);

@@ -85,6 +85,14 @@ std::vector<Failure> Failures()
         {"provider refuses the key", select(RefusedKeyCertificate),
          [](IDispatch* c) { return SignXml(c, L"<doc/>"); }, [] { return KeyMessage(RefusedKeyCertificate()); },
          true, nullptr},
+        {"lone surrogate", select(Rsa2048Certificate), [](IDispatch* c) { return SignXml(c, L"<doc>\xD800</doc>"); },
+         [] { return std::wstring(L"Error parsing XML document!"); }, true, nullptr},
+        {"DSA certificate", select(DsaCertificate), [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
+         [] { return std::wstring(L"Certificate's key is not an RSA key. Only RSA certificates can sign."); }, true,
+         nullptr},
+        {"certificate linked to another key", select(MismatchedKeyCertificate),
+         [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
+         [] { return std::wstring(L"Certificate's private key does not match its public key."); }, true, nullptr},
         {"unknown signature method", nothing,
          [](IDispatch* c) {
              DispatchCall call;

@@ -13,9 +13,9 @@
 namespace {
 
 // 500 MB of UTF-16 text. The dispatch layer lends the host's string to the
-// control, which makes its own copy and parses that in place; the parser's
-// buffer for the text and the document's copy of it do not fit beside them
-// in what is left of the address space.
+// control, which parses it in place; the parser's buffer for the text, the
+// document's copy of it and the signed text do not fit beside it in what is
+// left of the address space.
 constexpr UINT kCharacters = 250u * 1024 * 1024;
 
 // Built in place, so that the test itself holds only one copy.

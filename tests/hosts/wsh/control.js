@@ -72,3 +72,19 @@ writeResults(control, "rsa1024.lower-case");
 show("SelectCertificateByThumbprint(RSA 2048 with spaces)", control.SelectCertificateByThumbprint(spaced(rsa2048)));
 show("Sign(order)", control.Sign(order));
 writeResults(control, "rsa2048.spaced");
+
+// Unattended: no box; the failure's text in LastError, empty after a success.
+control.ShowErrors = false;
+show("ShowErrors", control.ShowErrors);
+show("Sign(unclosed element) without boxes", control.Sign("<order><item>pen</order>"));
+show("LastError", control.LastError);
+control.SignatureMethod = "rsa-sha256";
+show("SignatureMethod", control.SignatureMethod);
+show("Sign(order)", control.Sign(order));
+show("LastError", control.LastError);
+writeResults(control, "rsa2048.sha256");
+control.SignatureMethod = "sha256";
+show("LastError after an unknown method", control.LastError);
+show("SignatureMethod", control.SignatureMethod);
+show('SelectCertificateByThumbprint("00")', control.SelectCertificateByThumbprint("00"));
+show("LastError", control.LastError);

@@ -77,3 +77,15 @@ Show "SelectCertificateByThumbprint(RSA 2048 in lower case)", byClass.SelectCert
 Show "Sign(order)", byClass.Sign(order)
 WriteResults byClass, "rsa2048.by-class-identity"
 Show "IsCertificateSelected of the first control", control.IsCertificateSelected
+
+' Unattended: no box; the failure's text in LastError, empty after a success.
+byClass.ShowErrors = False
+Show "ShowErrors", byClass.ShowErrors
+Show "Sign(unclosed element) without boxes", byClass.Sign("<order><item>pen</order>")
+Show "LastError", byClass.LastError
+byClass.SignatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"
+Show "SignatureMethod", byClass.SignatureMethod
+Show "Sign(order)", byClass.Sign(order)
+Show "LastError", byClass.LastError
+WriteResults byClass, "rsa2048.sha512"
+Show "ShowErrors of the first control", control.ShowErrors
