@@ -31,6 +31,9 @@ var invisibleMarks = /[\u200E\u200F\uFEFF\u00A0:]/g;
 // The control's texts that mean the certificate's key cannot be used.
 var keyFailures = [
     "Can't acquire private key from certificate.",
+    "Certificate's key is not an RSA key.",
+    "Certificate's private key does not match its public key.",
+    "Can't read public key of certificate's private key.",
     "The certificate's key provider cannot sign with "];
 
 // Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.
