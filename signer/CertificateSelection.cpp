@@ -42,7 +42,8 @@ bool CXmlSigner::ReleaseAndOpenStore()
         if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET) &&
             !(GetLastError() == static_cast<DWORD>(NTE_EXISTS) &&
               CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, 0))) {
-            m_errors.Report(WithErrorCode(L"Error acquiring RSA Crypto Service Provider. Error code: ", GetLastError()));
+            const DWORD error = GetLastError();
+            m_errors.Report(WithErrorCode(L"Error acquiring RSA Crypto Service Provider. Error code: ", error));
             return false;
         }
         m_hCryptProv.reset(provider);

@@ -53,7 +53,7 @@ UniqueCryptProv OpenKeyInAesProvider(HCRYPTPROV keyProvider)
         return UniqueCryptProv();
     const DWORD machine = NumberParameter(keyProvider, PP_KEYSET_TYPE) & CRYPT_MACHINE_KEYSET;
     HCRYPTPROV aes = 0;
-    if (!CryptAcquireContextA(&aes, container.c_str(), nullptr, PROV_RSA_AES, machine | CRYPT_SILENT))
+    if (!CryptAcquireContextA(&aes, container.c_str(), nullptr, PROV_RSA_AES, machine))
         return UniqueCryptProv();
     return UniqueCryptProv(aes);
 }
