@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,16 @@ std::wstring KeyMessage(const TestCertificate& certificate)
     EXPECT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
     return AcquisitionMessageFor(code);
+}
+
+std::wstring HashMessage(ALG_ID hash, const wchar_t* name)
+{
+    const DWORD code = PlatformErrorForHashOf(Sha1OnlyProviderCertificate(), hash);
+    EXPECT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
+    wchar_t hex[16];
+    swprintf(hex, 16, L"0x%X", static_cast<unsigned>(code));
+    return std::wstring(L"The certificate's key provider cannot sign with ") + name + L". Error code: " + hex;
 }
 
 // One failure: what brings the control there, the failing call (whose
@@ -93,6 +104,13 @@ std::vector<Failure> Failures()
         {"certificate linked to another key", select(MismatchedKeyCertificate),
          [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
          [] { return std::wstring(L"Certificate's private key does not match its public key."); }, true, nullptr},
+        {"provider without SHA-256",
+         [](IDispatch* c) {
+             ASSERT_TRUE(SelectCertificate(c, Sha1OnlyProviderCertificate()));
+             ASSERT_EQ(PutProperty(c, L"SignatureMethod", *StringValue(L"rsa-sha256").get()), S_OK);
+         },
+         [](IDispatch* c) { return SignXml(c, L"<doc/>"); }, [] { return HashMessage(CALG_SHA_256, L"SHA-256"); },
+         true, nullptr},
         {"unknown signature method", nothing,
          [](IDispatch* c) {
              DispatchCall call;

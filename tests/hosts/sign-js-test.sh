@@ -96,6 +96,8 @@ expect_refused "unknown thumbprint" 3 \
 expect_refused "certificate without a usable key" 4 \
   "sign.js: Can't acquire private key from certificate. Error code: 0x" "$refused_out" \
   "$utf8" "$(thumbprint keyless)" "$refused"
+expect_refused "provider without SHA-256" 4 "sign.js: The certificate's key provider cannot sign with SHA-256." \
+  "$refused_out" --algorithm rsa-sha256 "$utf8" "$(thumbprint schannel)" "$refused"
 expect_refused "not well-formed" 5 "sign.js: Error parsing XML document!" "$refused_out" \
   "$(windows_path "$work/broken.xml")" "$thumbprint" "$refused"
 expect_refused "missing document" 1 "sign.js: no such file:" "$refused_out" \

@@ -98,4 +98,26 @@ TEST(SignatureMethod, ChangesApplyToTheNextSigning)
     EXPECT_EQ(ResultsOf(signer), sha1);
 }
 
+// A key whose provider makes no SHA-2 hash signs RSA-SHA1 as before, and
+// fails an RSA-SHA256 or RSA-SHA512 signing with one box of its own; the
+// earlier results stay.
+TEST(SignatureMethod, ProviderWithoutSha2FailsWithItsOwnBox)
+{
+    CXmlSigner signer;
+    Select(signer, Sha1OnlyProviderCertificate());
+    ASSERT_TRUE(WatchedSign(signer, L"<r>sha1</r>").result);
+    const Results before = ResultsOf(signer);
+    for (const wchar_t* method : {L"rsa-sha256", L"rsa-sha512"}) {
+        SCOPED_TRACE(std::string(method, method + wcslen(method)));
+        ASSERT_TRUE(signer.SetSignatureMethod(method));
+        const Watched call = WatchedSign(signer, L"<r>sha2</r>");
+        EXPECT_FALSE(call.result);
+        ASSERT_EQ(call.boxes.size(), 1u) << Describe(call.boxes);
+        EXPECT_EQ(call.boxes[0].text.rfind(L"The certificate's key provider cannot sign with SHA-", 0), 0u);
+        EXPECT_NE(call.boxes[0].text.find(L". Error code: 0x"), std::wstring::npos);
+        EXPECT_EQ(call.boxes[0].icon, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(ResultsOf(signer), before);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "TestCertificates.h"
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <string>
 
@@ -9,6 +10,10 @@
 // certificate in "MY": ERROR_SUCCESS when it gives the key, ERROR_NOT_FOUND
 // when the certificate is not in the store, else the error code.
 DWORD PlatformErrorForKeyOf(const TestCertificate& certificate);
+
+// What the certificate's own key provider answers when asked for a hash
+// object of that algorithm: ERROR_SUCCESS when it makes one.
+DWORD PlatformErrorForHashOf(const TestCertificate& certificate, ALG_ID hash);
 
 // The control's text for a key that cannot be acquired, with that code.
 std::wstring AcquisitionMessageFor(DWORD code);

@@ -102,6 +102,8 @@ struct KeyPlace {
 };
 
 const KeyPlace kDssKey{L"Quillforge test key dsa1024", MS_DEF_DSS_PROV_W, PROV_DSS, AT_SIGNATURE};
+// Wine's SChannel provider signs with SHA-1 and knows no SHA-2 hash.
+const KeyPlace kSchannelKey{L"Quillforge test key schannel", MS_DEF_RSA_SCHANNEL_PROV_W, PROV_RSA_SCHANNEL};
 // An RSA key without a certificate of its own, for certificates linked to the wrong key.
 const KeyPlace kOtherRsaKey{L"Quillforge test key of no certificate"};
 
@@ -235,6 +237,7 @@ const TestCertificate& RefusedKeyCertificate() { return Lookup(L"refused"); }
 const TestCertificate& DsaCertificate() { return Lookup(L"dsa1024"); }
 const TestCertificate& EcdsaCertificate() { return Lookup(L"ecdsa256"); }
 const TestCertificate& MismatchedKeyCertificate() { return Lookup(L"mismatched"); }
+const TestCertificate& Sha1OnlyProviderCertificate() { return Lookup(L"schannel"); }
 
 std::vector<TestCertificate> SigningCertificates()
 {
@@ -253,4 +256,5 @@ void InstallTestCertificates()
     InstallWithKeyAt(my.get(), DsaCertificate(), L"dsa1024.key.blob", kDssKey);
     InstallWithKeyAt(my.get(), EcdsaCertificate(), L"other.key.blob", kOtherRsaKey);
     InstallWithKeyAt(my.get(), MismatchedKeyCertificate(), L"other.key.blob", kOtherRsaKey);
+    InstallWithKeyAt(my.get(), Sha1OnlyProviderCertificate(), L"schannel.key.blob", kSchannelKey);
 }

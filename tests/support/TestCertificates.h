@@ -26,6 +26,9 @@ const TestCertificate& RefusedKeyCertificate();
 const TestCertificate& DsaCertificate();
 const TestCertificate& EcdsaCertificate();
 const TestCertificate& MismatchedKeyCertificate();
+// An RSA certificate whose key lives in a provider that signs with SHA-1 but
+// makes no SHA-2 hash (Wine's SChannel provider), as some smart cards do.
+const TestCertificate& Sha1OnlyProviderCertificate();
 
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
