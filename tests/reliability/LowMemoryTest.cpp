@@ -37,7 +37,8 @@ UniqueVariant HugeDocument()
 
 // Passed directly and by reference (as VBScript passes a variable), the
 // text reaches Sign, which runs out of memory: FALSE, one box, the standard
-// exception's text; the host goes on and the earlier results stay.
+// exception's text; the host goes on and the earlier results stay. With
+// ShowErrors false the box is left out and LastError has its text.
 TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
 {
     OleSession ole;
@@ -61,6 +62,15 @@ TEST(LowMemory, TooLargeADocumentFailsWithOneBox)
         for (const ShownBox& box : outcome.boxes)
             std::printf("box: %s\n", Narrow(box.text).c_str());
     }
+    // Unattended, the same failure shows no box; LastError has the box's text.
+    ASSERT_EQ(PutProperty(control.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
+    const SignOutcome quiet = WatchedSign(control.get(), *huge.get());
+    EXPECT_EQ(quiet.hr, S_OK);
+    EXPECT_FALSE(quiet.result);
+    EXPECT_TRUE(quiet.boxes.empty());
+    EXPECT_EQ(quiet.after, before);
+    EXPECT_EQ(TextOf(*GetProperty(control.get(), L"LastError").result.get()), L"std::bad_alloc");
+    ASSERT_EQ(PutProperty(control.get(), L"ShowErrors", *BoolValue(true).get()), S_OK);
     huge.reset();
 
     const SignOutcome after = WatchedSign(control.get(), std::wstring(L"<doc>after</doc>"));
