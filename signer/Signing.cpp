@@ -3,6 +3,7 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "HashProvider.h"
+#include "ParserSettings.h"
 #include "SignatureSteps.h"
 #include "SigningKeyChecks.h"
 #include "Utf16Text.h"
@@ -26,10 +27,6 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// Entity references that one document may expand. Far above what real
-// documents use, far below what exhausts memory through nested entities.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-
 // Room for a Signature with an 8192-bit key and its certificate, in characters.
 constexpr size_t kSignatureLengthHint = 16 * 1024;
 
@@ -49,18 +46,8 @@ try {
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
 
     SecurityManager limits;
-    limits.setEntityExpansionLimit(kEntityExpansionLimit);
-
     LimitedDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
-    parser.setDoNamespaces(true);
-    parser.setExitOnFirstFatalError(true);
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoSchema(false);
-    parser.setCreateEntityReferenceNodes(true);
-    parser.setIncludeIgnorableWhitespace(false);
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setSecurityManager(&limits);
+    ApplySigningParserSettings(parser, limits);
 
     // The parser reads the caller's UTF-16 code units in place.
     const size_t length = xml.length();

@@ -3,7 +3,7 @@
 // that the platform itself gives, and the results of the last good signing
 // stay readable, also after the failure repeats and after signing with a good
 // key again.
-#include "ControlModule.h"
+#include "ControlTest.h"
 #include "PrivateKeyError.h"
 #include "SignOutcome.h"
 #include "TestCertificates.h"
@@ -14,14 +14,19 @@
 
 namespace {
 
-TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
+// A new control, with the test certificates in the store.
+class PrivateKeyFailure : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        if (!HasFatalFailure())
+            InstallTestCertificates();
+    }
+};
+
+TEST_F(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 {
-    OleSession ole;
-    ControlModule module;
-    ASSERT_TRUE(module.Loaded());
-    InstallTestCertificates();
-    const ComPtr<IDispatch> control = module.CreateControl();
-    ASSERT_TRUE(control);
 
     const struct {
         const char* name;
@@ -37,19 +42,19 @@ TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
         ASSERT_NE(code, static_cast<DWORD>(ERROR_NOT_FOUND));
         const std::wstring message = AcquisitionMessageFor(code);
 
-        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-        ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));
-        const SignResults good = ResultsOf(control.get());
+        ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
+        ASSERT_TRUE(SignText(m_control.get(), L"<doc>good</doc>"));
+        const SignResults good = ResultsOf(m_control.get());
 
-        ASSERT_TRUE(SelectCertificate(control.get(), c.certificate()));
+        ASSERT_TRUE(SelectCertificate(m_control.get(), c.certificate()));
         for (int attempt = 0; attempt < 3; ++attempt) {
             SCOPED_TRACE(attempt);
-            EXPECT_TRUE(RefusedWith(WatchedSign(control.get(), std::wstring(L"<doc>again</doc>")), good, message));
-            EXPECT_EQ(V_BOOL(GetProperty(control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
+            EXPECT_TRUE(RefusedWith(WatchedSign(m_control.get(), std::wstring(L"<doc>again</doc>")), good, message));
+            EXPECT_EQ(V_BOOL(GetProperty(m_control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
         }
 
-        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-        const SignOutcome recovered = WatchedSign(control.get(), std::wstring(L"<doc>good</doc>"));
+        ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
+        const SignOutcome recovered = WatchedSign(m_control.get(), std::wstring(L"<doc>good</doc>"));
         EXPECT_TRUE(KeptPromise(recovered, good));
         EXPECT_TRUE(recovered.result);
         EXPECT_EQ(recovered.after, good);
@@ -60,14 +65,8 @@ TEST(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 // something false: an "RSA" signature made with another kind of key, or a
 // certificate in KeyInfo whose key did not sign. Each fails the same way as
 // a missing key: one box, FALSE, the earlier results and the selection kept.
-TEST(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
+TEST_F(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
 {
-    OleSession ole;
-    ControlModule module;
-    ASSERT_TRUE(module.Loaded());
-    InstallTestCertificates();
-    const ComPtr<IDispatch> control = module.CreateControl();
-    ASSERT_TRUE(control);
 
     const std::wstring notRsa = L"Certificate's key is not an RSA key. Only RSA certificates can sign.";
     const std::wstring mismatch = L"Certificate's private key does not match its public key.";
@@ -84,16 +83,16 @@ TEST(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(PlatformErrorForKeyOf(c.certificate()), static_cast<DWORD>(ERROR_SUCCESS));
 
-        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-        ASSERT_TRUE(SignText(control.get(), L"<doc>good</doc>"));
-        const SignResults good = ResultsOf(control.get());
+        ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
+        ASSERT_TRUE(SignText(m_control.get(), L"<doc>good</doc>"));
+        const SignResults good = ResultsOf(m_control.get());
 
-        ASSERT_TRUE(SelectCertificate(control.get(), c.certificate()));
-        EXPECT_TRUE(RefusedWith(WatchedSign(control.get(), std::wstring(L"<doc>again</doc>")), good, c.message));
-        EXPECT_EQ(V_BOOL(GetProperty(control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
+        ASSERT_TRUE(SelectCertificate(m_control.get(), c.certificate()));
+        EXPECT_TRUE(RefusedWith(WatchedSign(m_control.get(), std::wstring(L"<doc>again</doc>")), good, c.message));
+        EXPECT_EQ(V_BOOL(GetProperty(m_control.get(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);
 
-        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
-        const SignOutcome recovered = WatchedSign(control.get(), std::wstring(L"<doc>good</doc>"));
+        ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
+        const SignOutcome recovered = WatchedSign(m_control.get(), std::wstring(L"<doc>good</doc>"));
         EXPECT_TRUE(recovered.result);
         EXPECT_EQ(recovered.after, good);
     }

@@ -7,6 +7,7 @@
 #include "CorpusDocument.h"
 #include "DocumentLimits.h"
 #include "GeneratedDocuments.h"
+#include "ParserSettings.h"
 #include "SignerTestSupport.h"
 #include "WideTextTarget.h"
 
@@ -96,17 +97,8 @@ Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0
 {
     const OurWays setting(ours);
     SecurityManager limits;
-    limits.setEntityExpansionLimit(10000);
     XercesDOMParser parser;
-    parser.setDoNamespaces(true);
-    parser.setExitOnFirstFatalError(true);
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoSchema(false);
-    parser.setCreateEntityReferenceNodes(true);
-    parser.setIncludeIgnorableWhitespace(false);
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setSecurityManager(&limits);
+    ApplySigningParserSettings(parser, limits);
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size() * sizeof(XMLCh), u"differential",
                              false);
     source.setEncoding(XMLUni::fgXMLChEncodingString);
