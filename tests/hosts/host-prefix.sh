@@ -21,11 +21,28 @@ _host_prefix_end() {
   end_prefix_copy "$work"
 }
 
+# Registering is this set-up's step, not what the host tests check (the
+# registration tests and expect_registered do). Once, on a loaded machine, it
+# failed without a word; a second try runs with Wine's error and loader
+# channels on, so that a repeat shows why, and the first failure stays visible.
+register_module() {  # <module, as a Windows path>
+  local status=0
+  system_wine regsvr32 /s "$1" || status=$?
+  [[ $status -eq 0 ]] && return 0
+  echo "regsvr32 /s $1 exited with $status; trying once more with WINEDEBUG=err+all,+loaddll"
+  status=0
+  WINEDEBUG=err+all,+loaddll system_wine regsvr32 /s "$1" >"$work/regsvr32.log" 2>&1 || status=$?
+  [[ $status -eq 0 ]] && { echo "the second regsvr32 registered the module"; return 0; }
+  tail -40 "$work/regsvr32.log"
+  echo "regsvr32 failed again (exit $status)"
+  exit 1
+}
+
 host_prefix() {  # <bin dir> <certificate dir> <work dir> [<module>, by default the bin dir's]
   bin="$1" certs="$2" work="$3"
   prefix_copy "$work"
   trap _host_prefix_end EXIT
-  system_wine regsvr32 /s "$(winepath -w "${4:-$bin/QuillforgePennaLiteAX.dll}")" || { echo "regsvr32 failed"; exit 1; }
+  register_module "$(winepath -w "${4:-$bin/QuillforgePennaLiteAX.dll}")"
   wine "$bin/test_certificates_setup.exe" >"$work/certificates.log" 2>&1 ||
     { cat "$work/certificates.log"; echo "installing the test certificates failed"; exit 1; }
 }
