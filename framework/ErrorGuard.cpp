@@ -2,19 +2,14 @@
 
 #include "Exceptions.h"
 
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xsec/framework/XSECException.hpp>
-
 #include <exception>
 #include <string>
 
 namespace {
 
-const wchar_t* Wide(const XMLCh* text) noexcept
-{
-    return text ? reinterpret_cast<const wchar_t*>(text) : L"";
-}
+// Set while the module loads, under the loader's lock, before any of its
+// objects exists: later readers need no synchronisation.
+LibraryExceptionReporter g_libraryReporter = nullptr;
 
 void ReportAnsi(CErrorReporter& errors, const char* text) noexcept
 {
@@ -29,19 +24,13 @@ void ReportAnsi(CErrorReporter& errors, const char* text) noexcept
     }
 }
 
-}  // namespace
-
-bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (*body)(void*),
-                    void* context) noexcept
+// Inside a catch block: the framework's own rows, after the libraries' ones.
+void ReportCaught(CErrorReporter& errors, const wchar_t* unhandledText) noexcept
 {
+    if (g_libraryReporter && g_libraryReporter(errors))
+        return;
     try {
-        return body(context);
-    } catch (const XSECException& e) {
-        errors.Report(Wide(e.getMsg()));
-    } catch (const xercesc::XMLException& e) {
-        errors.Report(Wide(e.getMessage()));
-    } catch (const xercesc::DOMException& e) {
-        errors.Report(Wide(e.msg));
+        throw;
     } catch (CException* e) {
         // The framework's own report: its text in an OK box.
         errors.Report(e->GetErrorMessage(), MB_OK);
@@ -52,6 +41,23 @@ bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (
         ReportAnsi(errors, e.what());
     } catch (...) {
         errors.Report(unhandledText);
+    }
+}
+
+}  // namespace
+
+void SetLibraryExceptionReporter(LibraryExceptionReporter reporter) noexcept
+{
+    g_libraryReporter = reporter;
+}
+
+bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (*body)(void*),
+                    void* context) noexcept
+{
+    try {
+        return body(context);
+    } catch (...) {
+        ReportCaught(errors, unhandledText);
     }
     return false;
 }

@@ -17,3 +17,13 @@ bool RunGuarded(CErrorReporter& errors, const wchar_t* unhandledText, Body&& bod
         [](void* context) -> bool { return (*static_cast<Body*>(context))(); },
         const_cast<void*>(static_cast<const void*>(&body)));
 }
+
+// Called inside a catch block: reports the exception being handled and
+// answers true when it is one of the kinds the reporter knows, or answers
+// false and reports nothing.
+using LibraryExceptionReporter = bool (*)(CErrorReporter& errors) noexcept;
+
+// The framework knows only its own and the standard exceptions; the module
+// hands it the reporter for the libraries it links, before the first guarded
+// operation. The reporter's kinds are tried before the framework's own.
+void SetLibraryExceptionReporter(LibraryExceptionReporter reporter) noexcept;
