@@ -5,8 +5,8 @@
 // and the samples of a flat profile of the Sign calls.
 #include "ComOwners.h"
 #include "Identities.h"
+#include "KernelHandle.h"
 #include "SamplingProfiler.h"
-#include "UniqueHandle.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -19,9 +19,6 @@
 namespace {
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-
-inline void CloseKernelHandle(HANDLE handle) noexcept { CloseHandle(handle); }
-using UniqueKernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
 
 struct Options {
     const wchar_t* thumbprint = nullptr;

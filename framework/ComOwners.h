@@ -120,29 +120,9 @@ private:
     VARIANT m_value;
 };
 
+namespace detail {
+inline void FreeTaskMem(void* block) noexcept { CoTaskMemFree(block); }
+}  // namespace detail
+
 // Memory from the COM task allocator, as out parameters hand it to callers.
-class UniqueCoTaskMem {
-public:
-    UniqueCoTaskMem() noexcept = default;
-    explicit UniqueCoTaskMem(void* owned) noexcept : m_block(owned) {}
-    UniqueCoTaskMem(UniqueCoTaskMem&& other) noexcept : m_block(other.release()) {}
-    UniqueCoTaskMem& operator=(UniqueCoTaskMem&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    UniqueCoTaskMem(const UniqueCoTaskMem&) = delete;
-    UniqueCoTaskMem& operator=(const UniqueCoTaskMem&) = delete;
-    ~UniqueCoTaskMem() { reset(); }
-
-    void* get() const noexcept { return m_block; }
-    void* release() noexcept { return std::exchange(m_block, nullptr); }
-    void reset(void* owned = nullptr) noexcept
-    {
-        if (void* old = std::exchange(m_block, owned))
-            CoTaskMemFree(old);
-    }
-
-private:
-    void* m_block = nullptr;
-};
+using UniqueCoTaskMem = UniqueHandle<void*, detail::FreeTaskMem>;

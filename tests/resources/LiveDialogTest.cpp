@@ -6,24 +6,9 @@
 #include <string>
 
 #include "ResourceModule.h"
+#include "WindowOwner.h"
 
 namespace {
-
-class UniqueWindow {
-public:
-    explicit UniqueWindow(HWND window) noexcept : m_window(window) {}
-    UniqueWindow(const UniqueWindow&) = delete;
-    UniqueWindow& operator=(const UniqueWindow&) = delete;
-    ~UniqueWindow()
-    {
-        if (m_window)
-            DestroyWindow(m_window);
-    }
-    HWND get() const noexcept { return m_window; }
-
-private:
-    HWND m_window;
-};
 
 std::wstring TextOf(HWND window)
 {
