@@ -2,7 +2,8 @@
 #include <utility>
 
 // Move-only owner of one platform handle: it releases the handle exactly
-// once, when it is reset, reassigned or destroyed. One alias per handle kind.
+// once, when it is reset, reassigned or destroyed. One alias per handle kind;
+// a kind with steps of its own (a store's certificates) derives from it.
 template <class Handle, void (*Close)(Handle) noexcept>
 class UniqueHandle {
 public:

@@ -77,12 +77,12 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
     if (!ReleaseAndOpenStore())
         return false;
 
-    m_pCertContext.reset(CertEnumCertificatesInStore(m_hCertStore.get(), nullptr));
-    if (!m_pCertContext) {
+    // The store was opened afresh and nothing is held: this is its first certificate.
+    if (!m_pCertContext.MoveToNextIn(m_hCertStore.get())) {
         m_errors.Note(kStoreEmpty);
         return false;
     }
-    while (m_pCertContext) {
+    do {
         DWORD size = 0;
         CertGetCertificateContextProperty(m_pCertContext.get(), CERT_HASH_PROP_ID, nullptr, &size);
         if (size == 0) {
@@ -100,9 +100,7 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
         }
         if (BytesToHex(static_cast<const BYTE*>(buffer.get()), size) == wanted)
             return true;
-        // Handing the current certificate in frees it.
-        m_pCertContext.reset(CertEnumCertificatesInStore(m_hCertStore.get(), m_pCertContext.release()));
-    }
+    } while (m_pCertContext.MoveToNextIn(m_hCertStore.get()));
     m_errors.Note(kThumbprintNotFound);
     return false;
 }

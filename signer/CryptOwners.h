@@ -11,7 +11,20 @@ inline void ReleaseProvider(HCRYPTPROV provider) noexcept { CryptReleaseContext(
 inline void FreeHeapBlock(void* block) noexcept { HeapFree(GetProcessHeap(), 0, block); }
 }  // namespace detail
 
-using UniqueCertContext = UniqueHandle<PCCERT_CONTEXT, detail::FreeCertificate>;
+// A certificate of a store, which can step through the store's certificates.
+class UniqueCertContext : public UniqueHandle<PCCERT_CONTEXT, detail::FreeCertificate> {
+public:
+    using UniqueHandle::UniqueHandle;
+
+    // Holds the store's certificate after the one held, or its first when
+    // none is held; false after the last. The enumeration frees the
+    // certificate it is handed, so it is handed over, not kept.
+    bool MoveToNextIn(HCERTSTORE store) noexcept
+    {
+        reset(CertEnumCertificatesInStore(store, release()));
+        return static_cast<bool>(*this);
+    }
+};
 using UniqueCertStore = UniqueHandle<HCERTSTORE, detail::CloseStore>;
 using UniqueCryptProv = UniqueHandle<HCRYPTPROV, detail::ReleaseProvider>;
 using UniqueHeapBlock = UniqueHandle<void*, detail::FreeHeapBlock>;

@@ -32,10 +32,10 @@ std::wstring Hex(const std::vector<BYTE>& bytes)
 
 UniqueCertContext Find(HCERTSTORE store, const TestCertificate& wanted)
 {
-    PCCERT_CONTEXT current = nullptr;
-    while ((current = CertEnumCertificatesInStore(store, current)))
-        if (Hex(Thumbprint(current)) == wanted.thumbprint)
-            return UniqueCertContext(current);
+    UniqueCertContext current;
+    while (current.MoveToNextIn(store))
+        if (Hex(Thumbprint(current.get())) == wanted.thumbprint)
+            return current;
     return UniqueCertContext();
 }
 
