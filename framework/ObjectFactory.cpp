@@ -1,5 +1,6 @@
 #include "ObjectFactory.h"
 
+#include "ExclusiveLock.h"
 #include "ModuleLock.h"
 
 namespace {
@@ -9,27 +10,19 @@ namespace {
 SRWLOCK g_listLock = SRWLOCK_INIT;
 COleObjectFactory* g_first = nullptr;
 
-class ListLock {
-public:
-    ListLock() noexcept { AcquireSRWLockExclusive(&g_listLock); }
-    ~ListLock() { ReleaseSRWLockExclusive(&g_listLock); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-};
-
 }  // namespace
 
 COleObjectFactory::COleObjectFactory(REFCLSID clsid, Creator create, BOOL, const wchar_t* progId) noexcept
     : m_clsid(clsid), m_create(create), m_progId(progId)
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     m_next = g_first;
     g_first = this;
 }
 
 COleObjectFactory::~COleObjectFactory()
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     for (COleObjectFactory** link = &g_first; *link; link = &(*link)->m_next) {
         if (*link == this) {
             *link = m_next;
@@ -40,7 +33,7 @@ COleObjectFactory::~COleObjectFactory()
 
 BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister)
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     BOOL allDone = TRUE;
     for (COleObjectFactory* factory = g_first; factory; factory = factory->m_next)
         if (!factory->UpdateRegistry(bRegister))
@@ -50,14 +43,14 @@ BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister)
 
 void COleObjectFactory::RegisterAll() noexcept
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     for (COleObjectFactory* factory = g_first; factory; factory = factory->m_next)
         factory->m_available = true;
 }
 
 void COleObjectFactory::RevokeAll() noexcept
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     for (COleObjectFactory* factory = g_first; factory; factory = factory->m_next)
         factory->m_available = false;
 }
@@ -67,7 +60,7 @@ HRESULT COleObjectFactory::GetClassObject(REFCLSID clsid, REFIID iid, void** obj
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     for (COleObjectFactory* factory = g_first; factory; factory = factory->m_next)
         if (factory->m_available && IsEqualCLSID(factory->m_clsid, clsid))
             return factory->QueryInterface(iid, object);
@@ -76,7 +69,7 @@ HRESULT COleObjectFactory::GetClassObject(REFCLSID clsid, REFIID iid, void** obj
 
 bool COleObjectFactory::AnyReferencedFromOutside() noexcept
 {
-    ListLock lock;
+    const ExclusiveLock lock(g_listLock);
     for (COleObjectFactory* factory = g_first; factory; factory = factory->m_next)
         if (InterlockedCompareExchange(&factory->m_references, 0, 0) > 1)
             return true;
