@@ -3,7 +3,8 @@
 #include <unknwn.h>
 
 #include <memory>
-#include <new>
+
+#include "CaughtException.h"
 
 // A factory's creator: builds one object and asks it for iid. The object then
 // owns itself through its reference count; a failed query destroys it.
@@ -14,8 +15,8 @@ HRESULT AfxCreateComObject(REFIID iid, void** object) noexcept
     std::unique_ptr<T> created;
     try {
         created = std::make_unique<T>();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     const HRESULT hr = created->QueryInterface(iid, object);
     if (SUCCEEDED(hr))

@@ -1,6 +1,6 @@
 #include "ConnectionPoint.h"
 
-#include <new>
+#include "CaughtException.h"
 
 STDMETHODIMP CConnectionPoint::QueryInterface(REFIID iid, void** object)
 {
@@ -46,8 +46,8 @@ STDMETHODIMP CConnectionPoint::Advise(IUnknown* sink, DWORD* cookie)
         return CONNECT_E_CANNOTCONNECT;
     try {
         m_sinks.push_back(Sink{m_lastCookie + 1, std::move(connected)});
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     *cookie = ++m_lastCookie;
     return S_OK;

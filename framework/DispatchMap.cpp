@@ -1,10 +1,10 @@
 #include "DispatchMap.h"
 
+#include "CaughtException.h"
 #include "ComOwners.h"
 #include "Exceptions.h"
 
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
@@ -99,22 +99,32 @@ void Describe(EXCEPINFO* exception, const wchar_t* text) noexcept
     exception->bstrDescription = SysAllocString(text);
 }
 
+// Inside a catch block: what the script is told went wrong. A framework
+// exception has its own text; anything else is unexpected.
+const wchar_t* DescriptionOfCaught() noexcept
+{
+    try {
+        throw;
+    } catch (CException* e) {
+        return e->GetErrorMessage();
+    } catch (...) {
+        return L"Unexpected exception.";
+    }
+}
+
 template <class Body>
 HRESULT RunHandler(EXCEPINFO* exception, Body&& body) noexcept
 {
     try {
         body();
         return S_OK;
-    } catch (CException* e) {
-        const bool outOfMemory = dynamic_cast<CMemoryException*>(e) != nullptr;
-        if (!outOfMemory)
-            Describe(exception, e->GetErrorMessage());
-        e->Delete();
-        return outOfMemory ? E_OUTOFMEMORY : DISP_E_EXCEPTION;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
     } catch (...) {
-        Describe(exception, L"Unexpected exception.");
+        // Read first: taking the result deletes a framework exception.
+        const wchar_t* description = DescriptionOfCaught();
+        const HRESULT hr = ResultFromCaughtException();
+        if (hr == E_OUTOFMEMORY)
+            return hr;
+        Describe(exception, description);
         return DISP_E_EXCEPTION;
     }
 }
@@ -149,8 +159,8 @@ HRESULT Call(const DispatchEntry& entry, void* target, const DISPPARAMS& params,
     std::unique_ptr<ArgumentArray> arguments;
     try {
         arguments = std::make_unique<ArgumentArray>(count);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     // rgvarg holds the arguments last first.
     for (size_t i = 0; i < count; ++i) {

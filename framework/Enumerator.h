@@ -1,4 +1,5 @@
 #pragma once
+#include "CaughtException.h"
 #include "ComOwners.h"
 
 #include <memory>
@@ -20,8 +21,8 @@ public:
             return E_OUTOFMEMORY;
         try {
             created->m_elements = std::make_shared<const std::vector<Element>>(std::move(elements));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
+        } catch (...) {
+            return ResultFromCaughtException();
         }
         return Hand(std::move(created), iid, result);
     }

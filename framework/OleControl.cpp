@@ -2,6 +2,7 @@
 // class information, property pages, connection points.
 #include "OleControl.h"
 
+#include "CaughtException.h"
 #include "Enumerator.h"
 #include "ModuleLock.h"
 
@@ -171,8 +172,8 @@ STDMETHODIMP COleControl::EnumConnectionPoints(IEnumConnectionPoints** points)
     std::vector<IConnectionPoint*> list;
     try {
         list.push_back(&m_eventPoint);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     return CEnumConnectionPoints::Create(static_cast<IDispatch*>(this), std::move(list), IID_IEnumConnectionPoints,
                                          reinterpret_cast<void**>(points));

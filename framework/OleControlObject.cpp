@@ -1,6 +1,7 @@
 // Embedding: the client site, verbs, extent, advise sinks, the property frame.
 #include "OleControl.h"
 
+#include "CaughtException.h"
 #include "Enumerator.h"
 #include "ResourceText.h"
 
@@ -121,9 +122,9 @@ STDMETHODIMP COleControl::EnumVerbs(IEnumOLEVERB** verbs)
     std::vector<OLEVERB> list;
     try {
         list.assign(std::begin(kVerbs), std::end(kVerbs));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         *verbs = nullptr;
-        return E_OUTOFMEMORY;
+        return ResultFromCaughtException();
     }
     return CEnumVerbs::Create(static_cast<IDispatch*>(this), std::move(list), IID_IEnumOLEVERB,
                               reinterpret_cast<void**>(verbs));
@@ -153,8 +154,8 @@ STDMETHODIMP COleControl::GetUserType(DWORD, LPOLESTR* name)
     *name = nullptr;
     try {
         return AfxCopyToTaskMem(AfxLoadString(GetUserTypeNameID()), name);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
 }
 
@@ -262,8 +263,8 @@ HRESULT COleControl::OnProperties(HWND parent)
     std::wstring caption;
     try {
         caption = AfxLoadString(GetUserTypeNameID());
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     IUnknown* objects[] = {static_cast<IDispatch*>(this)};
     return OleCreatePropertyFrame(parent ? parent : GetActiveWindow(), 0, 0, caption.c_str(), 1, objects, count,

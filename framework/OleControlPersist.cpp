@@ -1,6 +1,8 @@
 // Persistence: the property exchange over property bags, streams and storages.
 #include "OleControl.h"
 
+#include "CaughtException.h"
+
 namespace {
 
 // The one stream of a storage that holds the control's state.
@@ -34,7 +36,7 @@ HRESULT COleControl::NewState() noexcept
     try {
         OnResetState();
     } catch (...) {
-        return E_FAIL;
+        return ResultFromCaughtException();
     }
     SetModifiedFlag(FALSE);
     return S_OK;
@@ -49,7 +51,7 @@ HRESULT COleControl::LoadFrom(CPropExchange& exchange) noexcept
         DoPropExchange(&exchange);
         hr = exchange.Result();
     } catch (...) {
-        hr = E_FAIL;
+        hr = ResultFromCaughtException();
     }
     // A half-read state is not kept.
     if (FAILED(hr))
@@ -64,7 +66,7 @@ HRESULT COleControl::SaveTo(CPropExchange& exchange, BOOL clearDirty) noexcept
         DoPropExchange(&exchange);
         hr = exchange.Result();
     } catch (...) {
-        hr = E_FAIL;
+        hr = ResultFromCaughtException();
     }
     if (SUCCEEDED(hr) && clearDirty)
         SetModifiedFlag(FALSE);

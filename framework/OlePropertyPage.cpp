@@ -1,11 +1,10 @@
 #include "OlePropertyPage.h"
 
+#include "CaughtException.h"
 #include "DialogTemplate.h"
 #include "ModuleInstance.h"
 #include "ModuleLock.h"
 #include "ResourceText.h"
-
-#include <new>
 
 COlePropertyPage::COlePropertyPage(UINT templateId, UINT captionId) noexcept
     : m_templateId(templateId), m_captionId(captionId)
@@ -80,8 +79,8 @@ STDMETHODIMP COlePropertyPage::GetPageInfo(PROPPAGEINFO* info)
     HRESULT hr;
     try {
         hr = AfxCopyToTaskMem(AfxLoadString(m_captionId), &title);
-    } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
+    } catch (...) {
+        hr = ResultFromCaughtException();
     }
     if (FAILED(hr))
         return hr;
@@ -101,8 +100,8 @@ STDMETHODIMP COlePropertyPage::SetObjects(ULONG count, IUnknown** objects)
     std::vector<ComPtr<IUnknown>> held;
     try {
         held.reserve(count);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return ResultFromCaughtException();
     }
     for (ULONG i = 0; i < count; ++i)
         held.push_back(ComPtr<IUnknown>::Borrow(objects[i]));
