@@ -4,12 +4,12 @@
 
 #include "ClassesRoot.h"
 #include "ComOwners.h"
+#include "GuidText.h"
 #include "RegistryKey.h"
 
 namespace {
 
 constexpr LCID kEnglishUs = 0x0409;
-constexpr int kGuidLength = 39;
 
 HRESULT CreateManager(ComPtr<ICatRegister>& manager)
 {
@@ -26,11 +26,11 @@ HRESULT FromRegistry(bool done)
 // registration writes the same documented entries into the user's classes.
 HRESULT DefineForUser(const CATEGORYINFO& info)
 {
-    wchar_t catid[kGuidLength];
-    wchar_t path[24 + kGuidLength];
+    GuidText catid;
+    wchar_t path[24 + GuidText::kLength];
     wchar_t locale[12];
-    if (StringFromGUID2(info.catid, catid, kGuidLength) != kGuidLength ||
-        swprintf(path, 24 + kGuidLength, L"Component Categories\\%ls", catid) < 0 ||
+    if (!GuidToText(info.catid, catid) ||
+        swprintf(path, 24 + GuidText::kLength, L"Component Categories\\%ls", catid.text) < 0 ||
         swprintf(locale, 12, L"%lx", info.lcid) < 0)
         return E_UNEXPECTED;
     const UniqueRegKey root = AfxOpenClassesRoot();
@@ -40,12 +40,12 @@ HRESULT DefineForUser(const CATEGORYINFO& info)
 
 HRESULT ImplementForUser(REFCLSID control, REFCATID category)
 {
-    wchar_t clsid[kGuidLength];
-    wchar_t catid[kGuidLength];
-    wchar_t path[32 + 2 * kGuidLength];
-    if (StringFromGUID2(control, clsid, kGuidLength) != kGuidLength ||
-        StringFromGUID2(category, catid, kGuidLength) != kGuidLength ||
-        swprintf(path, 32 + 2 * kGuidLength, L"CLSID\\%ls\\Implemented Categories\\%ls", clsid, catid) < 0)
+    GuidText clsid;
+    GuidText catid;
+    wchar_t path[32 + 2 * GuidText::kLength];
+    if (!GuidToText(control, clsid) || !GuidToText(category, catid) ||
+        swprintf(path, 32 + 2 * GuidText::kLength, L"CLSID\\%ls\\Implemented Categories\\%ls", clsid.text,
+                 catid.text) < 0)
         return E_UNEXPECTED;
     const UniqueRegKey root = AfxOpenClassesRoot();
     return FromRegistry(root && registry::CreateKey(root.get(), path));

@@ -7,6 +7,7 @@
 
 #include "ClassesRoot.h"
 #include "ComOwners.h"
+#include "GuidText.h"
 #include "RegistryKey.h"
 
 // MinGW-w64's oleauto.h does not declare the per-user pair.
@@ -16,22 +17,11 @@ extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID library, WORD major, 
 
 namespace {
 
-constexpr int kGuidLength = 39;  // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" and its terminator
-
 // The type library's registration is shared by both bitnesses of the module,
 // each with its own platform key (win32, win64): each removes only its own.
 constexpr SYSKIND kThisPlatform = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
 constexpr const wchar_t* kThisPlatformKey = sizeof(void*) == 8 ? L"win64" : L"win32";
 constexpr const wchar_t* kOtherPlatformKey = sizeof(void*) == 8 ? L"win32" : L"win64";
-
-struct GuidText {
-    wchar_t text[kGuidLength];
-};
-
-bool ToText(REFGUID guid, GuidText& out) noexcept
-{
-    return StringFromGUID2(guid, out.text, kGuidLength) == kGuidLength;
-}
 
 // Joins parts into buffer; false when they do not fit.
 template <size_t N>
@@ -59,14 +49,14 @@ bool ModulePath(HINSTANCE instance, wchar_t (&path)[MAX_PATH]) noexcept
 // name from the module's string table and the module's path.
 struct ClassBasics {
     GuidText clsid;
-    wchar_t classKey[8 + kGuidLength];
+    wchar_t classKey[8 + GuidText::kLength];
     wchar_t typeName[256];
     wchar_t path[MAX_PATH];
 };
 
 bool LoadBasics(HINSTANCE instance, REFCLSID clsid, UINT typeNameId, ClassBasics& basics) noexcept
 {
-    return ToText(clsid, basics.clsid) && Join(basics.classKey, {L"CLSID\\", basics.clsid.text}) &&
+    return GuidToText(clsid, basics.clsid) && Join(basics.classKey, {L"CLSID\\", basics.clsid.text}) &&
            LoadStringW(instance, typeNameId, basics.typeName, 256) > 0 && ModulePath(instance, basics.path);
 }
 
@@ -113,7 +103,7 @@ BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, const wchar_
     wchar_t bitmap[12];
     wchar_t status[12];
     wchar_t version[12];
-    if (!LoadBasics(instance, clsid, typeNameId, basics) || !ToText(typeLib, library) ||
+    if (!LoadBasics(instance, clsid, typeNameId, basics) || !GuidToText(typeLib, library) ||
         swprintf(bitmap, 12, L"%u", bitmapId) < 0 || swprintf(status, 12, L"%lu", miscStatus) < 0 ||
         swprintf(version, 12, L"%u.%u", major, minor) < 0 || !Join(toolbox, {basics.path, L", ", bitmap}))
         return FALSE;
@@ -153,8 +143,8 @@ BOOL AfxOleRegisterPropertyPageClass(HINSTANCE instance, REFCLSID clsid, UINT ty
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const wchar_t* progId)
 {
     GuidText text;
-    wchar_t classKeyPath[8 + kGuidLength];
-    if (!ToText(clsid, text) || !Join(classKeyPath, {L"CLSID\\", text.text}))
+    wchar_t classKeyPath[8 + GuidText::kLength];
+    if (!GuidToText(clsid, text) || !Join(classKeyPath, {L"CLSID\\", text.text}))
         return FALSE;
     const UniqueRegKey root = AfxOpenClassesRoot();
     if (!root)
@@ -208,9 +198,9 @@ BOOL AfxOleUnregisterTypeLib(REFGUID typeLib, WORD major, WORD minor, LCID lcid)
     GuidText text;
     wchar_t version[12];
     wchar_t locale[12];
-    wchar_t platformKey[32 + kGuidLength];
-    wchar_t otherPlatformKey[32 + kGuidLength];
-    if (!ToText(typeLib, text) || swprintf(version, 12, L"%x.%x", major, minor) < 0 ||
+    wchar_t platformKey[32 + GuidText::kLength];
+    wchar_t otherPlatformKey[32 + GuidText::kLength];
+    if (!GuidToText(typeLib, text) || swprintf(version, 12, L"%x.%x", major, minor) < 0 ||
         swprintf(locale, 12, L"%lx", lcid) < 0 ||
         !Join(platformKey, {L"TypeLib\\", text.text, L"\\", version, L"\\", locale, L"\\", kThisPlatformKey}) ||
         !Join(otherPlatformKey, {L"TypeLib\\", text.text, L"\\", version, L"\\", locale, L"\\", kOtherPlatformKey}))

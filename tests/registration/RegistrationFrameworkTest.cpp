@@ -10,6 +10,7 @@
 
 #include "ClassesRoot.h"
 #include "ComponentCategories.h"
+#include "GuidText.h"
 #include "ModuleInstance.h"
 #include "Registration.h"
 
@@ -75,9 +76,9 @@ std::wstring ModulePath()
 
 std::wstring Guid(REFGUID guid)
 {
-    wchar_t text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
+    GuidText text{};
+    GuidToText(guid, text);
+    return text.text;
 }
 
 BOOL RegisterControl(int flags)
