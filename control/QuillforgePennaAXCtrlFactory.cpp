@@ -7,7 +7,7 @@
 #include "resource.h"
 
 CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrlFactory::CQuillforgePennaAXCtrlFactory() noexcept
-    : COleObjectFactory(CLSID_QuillforgePennaAX, AfxCreateComObject<CQuillforgePennaAXCtrl>, FALSE, kControlProgId)
+    : COleObjectFactory(CLSID_QuillforgePennaAX, AfxCreateComObject<CQuillforgePennaAXCtrl>, kControlProgId)
 {
 }
 

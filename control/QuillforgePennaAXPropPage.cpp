@@ -12,7 +12,7 @@ CQuillforgePennaAXPropPage::CQuillforgePennaAXPropPage() noexcept
 }
 
 CQuillforgePennaAXPropPage::CQuillforgePennaAXPropPageFactory::CQuillforgePennaAXPropPageFactory() noexcept
-    : COleObjectFactory(CLSID_QuillforgePennaAXPropPage, AfxCreateComObject<CQuillforgePennaAXPropPage>, FALSE,
+    : COleObjectFactory(CLSID_QuillforgePennaAXPropPage, AfxCreateComObject<CQuillforgePennaAXPropPage>,
                         kPropPageProgId)
 {
 }

@@ -12,7 +12,7 @@ COleObjectFactory* g_first = nullptr;
 
 }  // namespace
 
-COleObjectFactory::COleObjectFactory(REFCLSID clsid, Creator create, BOOL, const wchar_t* progId) noexcept
+COleObjectFactory::COleObjectFactory(REFCLSID clsid, Creator create, const wchar_t* progId) noexcept
     : m_clsid(clsid), m_create(create), m_progId(progId)
 {
     const ExclusiveLock lock(g_listLock);

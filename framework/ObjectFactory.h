@@ -11,7 +11,7 @@ public:
     // Creates one object and asks it for iid.
     using Creator = HRESULT (*)(REFIID iid, void** object);
 
-    COleObjectFactory(REFCLSID clsid, Creator create, BOOL multiInstance, const wchar_t* progId) noexcept;
+    COleObjectFactory(REFCLSID clsid, Creator create, const wchar_t* progId) noexcept;
     virtual ~COleObjectFactory();
     COleObjectFactory(const COleObjectFactory&) = delete;
     COleObjectFactory& operator=(const COleObjectFactory&) = delete;

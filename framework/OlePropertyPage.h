@@ -43,6 +43,8 @@ private:
     volatile LONG m_references = 0;
     const UINT m_templateId;
     const UINT m_captionId;
+    // Held as IPropertyPage asks of a page, though this one binds no property
+    // and so never calls them.
     ComPtr<IPropertyPageSite> m_site;
     std::vector<ComPtr<IUnknown>> m_objects;
     UniqueWindow m_page;  // while active

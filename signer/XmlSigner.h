@@ -23,7 +23,6 @@ XERCES_CPP_NAMESPACE_END
 class CXmlSigner {
 public:
     CXmlSigner() = default;
-    ~CXmlSigner();
     CXmlSigner(const CXmlSigner&) = delete;
     CXmlSigner& operator=(const CXmlSigner&) = delete;
 
@@ -66,9 +65,11 @@ private:
 
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
-    UniqueCertContext m_pCertContext;
+    // Destroyed from the last up: the certificate before the store it came
+    // from, the provider last.
     UniqueCryptProv m_hCryptProv;
     UniqueCertStore m_hCertStore;
+    UniqueCertContext m_pCertContext;
     SharedText m_strSignedXml;
     SharedText m_strSignature;
     SharedText m_strSignatureWithoutKeyInfo;

@@ -16,7 +16,6 @@ public:
 
     // Replaces the value of that name.
     void Put(const std::wstring& name, UniqueVariant value);
-    bool Has(const std::wstring& name) const { return m_values.count(name) != 0; }
     // The held value; VT_EMPTY where there is none.
     const VARIANT& Value(const std::wstring& name) const;
     // The names held, in order.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DialogTemplate.h"
+#include "DialogTemplateReader.h"
 #include "ResourceModule.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "DialogTemplateReader.h"
 
 #include <cstring>
 #include <stdexcept>
