@@ -11,16 +11,7 @@
 
 namespace {
 
-class ControlSignFailure : public ControlTest {
-protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        InstallTestCertificates();
-    }
-};
+class ControlSignFailure : public SigningControlTest {};
 
 TEST_F(ControlSignFailure, ShowsOneErrorAndKeepsTheEarlierResults)
 {

@@ -127,16 +127,7 @@ std::vector<Failure> Failures()
     };
 }
 
-class ControlUnattended : public ControlTest {
-protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        InstallTestCertificates();
-    }
-};
+class ControlUnattended : public SigningControlTest {};
 
 TEST_F(ControlUnattended, EveryFailureGivesItsTextInLastErrorAndABoxOnlyWhenShown)
 {

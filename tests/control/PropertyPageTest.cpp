@@ -5,12 +5,11 @@
 #include "ControlSigning.h"
 #include "Identities.h"
 #include "WindowOwner.h"
+#include "WindowsText.h"
 
 #include <gtest/gtest.h>
 #include <ocidl.h>
 #include <olectl.h>
-
-#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -203,24 +202,6 @@ private:
     HRESULT m_hr = E_FAIL;
     DWORD m_cookie = 0;
 };
-
-// The tab titles of a property sheet.
-std::vector<std::wstring> TabTitles(HWND sheet)
-{
-    std::vector<std::wstring> titles;
-    HWND tabs = FindWindowExW(sheet, nullptr, WC_TABCONTROLW, nullptr);
-    const int count = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[64] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        titles.emplace_back(text);
-    }
-    return titles;
-}
 
 // The "Properties..." verb: the system's property frame shows the page.
 TEST_F(PropertyPage, PropertiesVerbShowsTheGeneralTabInTheSystemFrame)

@@ -45,9 +45,7 @@ struct Scan {
 BOOL CALLBACK OfferDialog(HWND window, LPARAM param)
 {
     auto* scan = reinterpret_cast<Scan*>(param);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window) || scan->seen->count(window))
+    if (WindowClass(window) != L"#32770" || !IsWindowVisible(window) || scan->seen->count(window))
         return TRUE;
     scan->seen->insert(window);
     const std::wstring line =

@@ -6,9 +6,9 @@
 #include "ControlModule.h"
 #include "Identities.h"
 #include "TestCertificates.h"
+#include "WindowsText.h"
 
 #include <gtest/gtest.h>
-#include <commctrl.h>
 #include <olectl.h>
 
 #include <string>
@@ -27,24 +27,6 @@ struct FrameView {
     int pageControls = -1;  // windows on them
 };
 
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TabText(HWND tabs, int index)
-{
-    wchar_t text[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 128;
-    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 // The frame holds each page in a dialog of its own (a child of the frame);
 // the page's window is a dialog inside that, and its controls lie below it.
 BOOL CALLBACK CountPageWindows(HWND child, LPARAM param)
@@ -52,9 +34,9 @@ BOOL CALLBACK CountPageWindows(HWND child, LPARAM param)
     auto* view = reinterpret_cast<FrameView*>(param);
     const HWND parent = GetParent(child);
     const HWND frame = GetAncestor(child, GA_ROOT);
-    if (parent == frame || ClassOf(parent) != L"#32770")
+    if (parent == frame || WindowClass(parent) != L"#32770")
         return TRUE;
-    if (GetParent(parent) == frame && ClassOf(child) == L"#32770")
+    if (GetParent(parent) == frame && WindowClass(child) == L"#32770")
         ++view->pages;
     else
         ++view->pageControls;
@@ -64,10 +46,7 @@ BOOL CALLBACK CountPageWindows(HWND child, LPARAM param)
 FrameView Look(HWND frame)
 {
     FrameView view;
-    const HWND tabs = FindWindowExW(frame, nullptr, WC_TABCONTROLW, nullptr);
-    const int count = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i)
-        view.tabs.push_back(TabText(tabs, i));
+    view.tabs = TabTitles(frame);
     view.applyEnabled = IsWindowEnabled(GetDlgItem(frame, kApplyButtonId));
     view.pageControls = 0;
     EnumChildWindows(frame, CountPageWindows, reinterpret_cast<LPARAM>(&view));

@@ -7,6 +7,7 @@
 #include "OutputDirectory.h"
 #include "SignOutcome.h"
 #include "TestCertificates.h"
+#include "XmlTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,52 +24,11 @@ constexpr wchar_t kSecret[] = L"LEAKED-SECRET-CONTENT";
 
 enum class Expect { Signs, ParseError };
 
-std::wstring Repeated(const std::wstring& part, size_t count)
-{
-    std::wstring text;
-    text.reserve(part.size() * count);
-    for (size_t i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
-std::wstring Nested(size_t depth)
-{
-    return Repeated(L"<a>", depth) + L"x" + Repeated(L"</a>", depth);
-}
-
-std::wstring BillionLaughs()
-{
-    std::wstring xml = L"<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
-    for (int i = 1; i <= 9; ++i)
-        xml += L"<!ENTITY lol" + std::to_wstring(i) + L" \"" + Repeated(L"&lol" + std::to_wstring(i - 1) + L";", 10) +
-               L"\">";
-    return xml + L"]><lolz>&lol9;</lolz>";
-}
-
 // One 100 KB entity referenced 10,000 times: a 1 MB text that expands to 1 GB.
 std::wstring QuadraticBlowup()
 {
     return L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r>" + Repeated(L"&big;", 10000) +
            L"</r>";
-}
-
-// Each entity's value is an element holding a reference to the next: two
-// levels of the document's tree per entity, from a small text.
-std::wstring EntityChain(size_t entities)
-{
-    std::wstring xml = L"<!DOCTYPE r [";
-    for (size_t i = 0; i < entities; ++i)
-        xml += L"<!ENTITY e" + std::to_wstring(i) + L" \"<a>&e" + std::to_wstring(i + 1) + L";</a>\">";
-    return xml + L"<!ENTITY e" + std::to_wstring(entities) + L" \"x\">]><r>&e0;</r>";
-}
-
-std::wstring ManyAttributes(size_t count)
-{
-    std::wstring xml = L"<r";
-    for (size_t i = 0; i < count; ++i)
-        xml += L" a" + std::to_wstring(i) + L"=\"v\"";
-    return xml + L"/>";
 }
 
 std::wstring BinaryGarbage()
@@ -138,14 +98,13 @@ const OutputDirectory& SignedOutput()
     return directory;
 }
 
-class HostileInput : public ControlTest {
+class HostileInput : public SigningControlTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
+        SigningControlTest::SetUp();
         if (HasFatalFailure())
             return;
-        InstallTestCertificates();
         ASSERT_TRUE(SelectCertificate(m_control.get(), Rsa2048Certificate()));
         ASSERT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
         m_first = ResultsOf(m_control.get());
@@ -239,7 +198,7 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"public identifier and URL", L"<!DOCTYPE r PUBLIC \"-//Q//X//EN\" \"" + m_listener.Url(L"p") + L"\"><r/>",
          Expect::Signs, true},
         {"100,000 levels of nesting", Nested(100000), Expect::ParseError},
-        {"5,000 entities each referencing the next", EntityChain(5000), Expect::ParseError},
+        {"5,000 entities each referencing the next", EntityChain(5000, L"r"), Expect::ParseError},
         {"nesting at the limit", Nested(kMaximumNestingDepth), Expect::Signs},
         {"nesting one past the limit", Nested(kMaximumNestingDepth + 1), Expect::ParseError},
         {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>", Expect::Signs},

@@ -10,7 +10,7 @@
 // The module's C++ runtime, linked statically, keeps nothing (the last tests).
 #include "CryptOwners.h"
 #include "ProcessFigures.h"
-#include "TestCertificates.h"
+#include "TestCertificateStore.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -166,23 +166,9 @@ TEST(PlatformResidue, EveryAcquisitionOfACertificatesPrivateKeyKeepsOneRegistryK
     InstallTestCertificates();
     const UniqueCertStore store(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
     ASSERT_TRUE(store);
-    std::vector<BYTE> hash;
-    const std::wstring& thumbprint = Rsa1024Certificate().thumbprint;
-    for (size_t i = 0; i + 1 < thumbprint.size(); i += 2)
-        hash.push_back(static_cast<BYTE>(std::stoi(thumbprint.substr(i, 2), nullptr, 16)));
-    CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
-    const UniqueCertContext certificate(CertFindCertificateInStore(
-        store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob, nullptr));
+    const UniqueCertContext certificate = FindTestCertificate(store.get(), Rsa1024Certificate());
     ASSERT_TRUE(certificate);
-    ExpectKeyPerRound([&] {
-        HCRYPTPROV provider = 0;
-        DWORD keySpec = 0;
-        BOOL callerFrees = FALSE;
-        if (!CryptAcquireCertificatePrivateKey(certificate.get(), 0, nullptr, &provider, &keySpec, &callerFrees) ||
-            !callerFrees)
-            provider = 0;
-        return UniqueCryptProv(provider);
-    });
+    ExpectKeyPerRound([&] { return std::move(AcquireCertificateKey(certificate.get()).owned); });
 }
 
 // The module imports cryptui.dll for the certificate dialog; it brings in

@@ -14,16 +14,7 @@
 
 namespace {
 
-// A new control, with the test certificates in the store.
-class PrivateKeyFailure : public ControlTest {
-protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        if (!HasFatalFailure())
-            InstallTestCertificates();
-    }
-};
+class PrivateKeyFailure : public SigningControlTest {};
 
 TEST_F(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 {

@@ -4,6 +4,7 @@
 // too much text, end in the parse error before any recursion.
 #include "DocumentLimits.h"
 #include "SignerTestSupport.h"
+#include "XmlTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,9 @@ constexpr wchar_t kParseError[] = L"Error parsing XML document!";
 // A host's thread may have far less stack than the 1 MB default.
 constexpr SIZE_T kSmallStack = 256 * 1024;
 
-std::wstring Repeated(const std::wstring& part, size_t count)
-{
-    std::wstring text;
-    for (size_t i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
 std::wstring NestedElements(size_t depth)
 {
     return Repeated(L"<a xmlns:p=\"urn:p\" p:b=\"1\">", depth) + L"x" + Repeated(L"</a>", depth);
-}
-
-// Each entity holds an element and a reference to the next: two levels per
-// entity, the entity reference and the element.
-std::wstring EntityChain(size_t entities)
-{
-    std::wstring xml = L"<!DOCTYPE a [";
-    for (size_t i = 0; i < entities; ++i)
-        xml += L"<!ENTITY e" + std::to_wstring(i) + L" \"<a>&e" + std::to_wstring(i + 1) + L";</a>\">";
-    return xml + L"<!ENTITY e" + std::to_wstring(entities) + L" \"x\">]><a>&e0;</a>";
 }
 
 std::wstring EntityText(size_t entityLength, size_t references)
@@ -81,7 +64,7 @@ TEST(DocumentLimits, DocumentsWithinTheLimitsSignOnASmallStack)
     } cases[] = {
         {"elements at the nesting limit", NestedElements(kMaximumNestingDepth)},
         // The root, then an entity reference and an element per entity.
-        {"entity references at the nesting limit", EntityChain((kMaximumNestingDepth - 1) / 2)},
+        {"entity references at the nesting limit", EntityChain((kMaximumNestingDepth - 1) / 2, L"a")},
         {"entity text at its limit", EntityText(1000, kMaximumEntityText / 1000)},
     };
     for (const auto& c : cases) {
@@ -105,7 +88,7 @@ TEST(DocumentLimits, DocumentsPastTheLimitsGetTheParseError)
         {"elements one past the nesting limit", NestedElements(kMaximumNestingDepth + 1)},
         {"empty element one past the nesting limit",
          Repeated(L"<a>", kMaximumNestingDepth) + L"<b/>" + Repeated(L"</a>", kMaximumNestingDepth)},
-        {"entity references one past the nesting limit", EntityChain((kMaximumNestingDepth - 1) / 2 + 1)},
+        {"entity references one past the nesting limit", EntityChain((kMaximumNestingDepth - 1) / 2 + 1, L"a")},
         {"entity text one reference past its limit", EntityText(1000, kMaximumEntityText / 1000 + 1)},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "GeneratedDocuments.h"
 #include "ParserSettings.h"
 #include "SignerTestSupport.h"
+#include "XmlTexts.h"
 #include "WideTextTarget.h"
 
 #include <gtest/gtest.h>
@@ -272,23 +273,6 @@ TEST(FastPathsDifferential, GeneratedDocumentsCanonicaliseAndSerialiseAsTheLibra
     }
 }
 
-std::wstring Repeated(const std::wstring& part, size_t count)
-{
-    std::wstring text;
-    text.reserve(part.size() * count);
-    for (size_t i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
-std::wstring ManyAttributes(size_t count)
-{
-    std::wstring xml = L"<r";
-    for (size_t i = 0; i < count; ++i)
-        xml += L" a" + std::to_wstring(i) + L"=\"v\"";
-    return xml + L"/>";
-}
-
 struct NamedDocument {
     std::string name;
     std::wstring xml;
@@ -304,7 +288,7 @@ std::vector<NamedDocument> HostileDocumentsThatSign()
         {"internal entities within bounds", entity + L"<r a=\"&t;\">" + Repeated(L"<p>&t;</p>", 100) + L"</r>"},
         {"external DTD subset", L"<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/dtd\"><r>&amp;</r>"},
         {"public identifier", L"<!DOCTYPE r PUBLIC \"-//Q//X//EN\" \"http://127.0.0.1:9/p\"><r/>"},
-        {"nesting at the limit", Repeated(L"<a>", kMaximumNestingDepth) + L"x" + Repeated(L"</a>", kMaximumNestingDepth)},
+        {"nesting at the limit", Nested(kMaximumNestingDepth)},
         {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>"},
         {"1 MB text with markup characters", L"<r>" + Repeated(L"a&amp;b\xD83D\xDE00&#13;", 128 * 1024) + L"</r>"},
         {"100,000 attributes", ManyAttributes(100000)},

@@ -1,6 +1,7 @@
 // Every failure of Sign shows exactly one box with its own text and leaves
 // the previous results in place.
 #include "SignerTestSupport.h"
+#include "XmlTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +49,6 @@ TEST_P(NotWellFormed, ShowsParseErrorAndKeepsResults)
     const Results before = ResultsOf(signer);
     ExpectOneErrorBox(WatchedSign(signer, GetParam().xml), kParseError);
     EXPECT_EQ(ResultsOf(signer), before);
-}
-
-// Nested entities that would expand to a billion references.
-std::wstring BillionLaughs()
-{
-    std::wstring xml = L"<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
-    for (int i = 1; i <= 9; ++i) {
-        xml += L"<!ENTITY lol" + std::to_wstring(i) + L" \"";
-        for (int j = 0; j < 10; ++j)
-            xml += L"&lol" + std::to_wstring(i - 1) + L";";
-        xml += L"\">";
-    }
-    return xml + L"]><lolz>&lol9;</lolz>";
 }
 
 std::string CaseName(const testing::TestParamInfo<BadText>& info) { return info.param.name; }

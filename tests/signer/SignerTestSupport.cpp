@@ -89,17 +89,6 @@ std::vector<BYTE> Base64Decode(const std::wstring& text)
     return bytes;
 }
 
-UniqueCertContext FindTestCertificate(const TestCertificate& certificate)
-{
-    UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
-    std::vector<BYTE> hash;
-    for (size_t i = 0; i + 1 < certificate.thumbprint.size(); i += 2)
-        hash.push_back(static_cast<BYTE>(std::stoi(certificate.thumbprint.substr(i, 2), nullptr, 16)));
-    CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
-    return UniqueCertContext(
-        CertFindCertificateInStore(my.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob, nullptr));
-}
-
 std::vector<BYTE> CertificateDer(const TestCertificate& certificate)
 {
     const UniqueCertContext found = FindTestCertificate(certificate);

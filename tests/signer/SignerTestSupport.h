@@ -2,7 +2,7 @@
 #include "BoxWatcher.h"
 #include "CryptOwners.h"
 #include "OutputDirectory.h"
-#include "TestCertificates.h"
+#include "TestCertificateStore.h"
 #include "XmlSigner.h"
 
 #include <string>
@@ -40,8 +40,6 @@ std::wstring Masked(std::wstring xml);
 std::wstring ElementText(const std::wstring& xml, const std::wstring& name);
 std::vector<BYTE> Base64Decode(const std::wstring& text);
 
-// The certificate as it is in "MY".
-UniqueCertContext FindTestCertificate(const TestCertificate& certificate);
 // The certificate's DER encoding and its RSA modulus (big-endian).
 std::vector<BYTE> CertificateDer(const TestCertificate& certificate);
 std::vector<BYTE> CertificateModulus(const TestCertificate& certificate);

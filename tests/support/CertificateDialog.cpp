@@ -1,14 +1,14 @@
 #include "CertificateDialog.h"
 
+#include "WindowsText.h"
+
 #include <commctrl.h>
 
 namespace {
 
 BOOL CALLBACK FindList(HWND child, LPARAM param)
 {
-    wchar_t name[32] = {};
-    GetClassNameW(child, name, 32);
-    if (std::wstring(name) != WC_LISTVIEWW)
+    if (WindowClass(child) != WC_LISTVIEWW)
         return TRUE;
     *reinterpret_cast<HWND*>(param) = child;
     return FALSE;

@@ -4,6 +4,7 @@
 #include "CryptOwners.h"
 #include "ProgramDirectory.h"
 #include "RegistryKey.h"
+#include "TestCertificateStore.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -47,22 +48,6 @@ std::string ReadFixture(const std::wstring& name)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::vector<BYTE> HexToBytes(const std::wstring& hex)
-{
-    std::vector<BYTE> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-UniqueCertContext FindByThumbprint(HCERTSTORE store, const TestCertificate& certificate)
-{
-    std::vector<BYTE> hash = HexToBytes(certificate.thumbprint);
-    CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
-    return UniqueCertContext(CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                                      CERT_FIND_SHA1_HASH, &blob, nullptr));
-}
-
 std::wstring KeyContainer(const TestCertificate& certificate)
 {
     return L"Quillforge test key " + certificate.name;
@@ -72,18 +57,15 @@ std::wstring KeyContainer(const TestCertificate& certificate)
 // to its public key.
 bool PrivateKeyMatches(PCCERT_CONTEXT certificate)
 {
-    HCRYPTPROV provider = 0;
-    DWORD keySpec = 0;
-    BOOL callerFrees = FALSE;
-    if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &callerFrees))
+    const CertificateKey key = AcquireCertificateKey(certificate);
+    if (!key.acquired)
         return false;
-    const UniqueCryptProv owned(callerFrees ? provider : 0);
     DWORD size = 0;
-    if (!CryptExportPublicKeyInfo(provider, keySpec, X509_ASN_ENCODING, nullptr, &size))
+    if (!CryptExportPublicKeyInfo(key.provider, key.keySpec, X509_ASN_ENCODING, nullptr, &size))
         return false;
     std::vector<BYTE> buffer(size);
     auto* info = reinterpret_cast<CERT_PUBLIC_KEY_INFO*>(buffer.data());
-    return CryptExportPublicKeyInfo(provider, keySpec, X509_ASN_ENCODING, info, &size) &&
+    return CryptExportPublicKeyInfo(key.provider, key.keySpec, X509_ASN_ENCODING, info, &size) &&
            CertComparePublicKeyInfo(X509_ASN_ENCODING, info, &certificate->pCertInfo->SubjectPublicKeyInfo);
 }
 
@@ -164,7 +146,7 @@ bool LinksTo(PCCERT_CONTEXT certificate, const KeyPlace& place)
 // same time.
 void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const KeyPlace& place)
 {
-    if (UniqueCertContext old = FindByThumbprint(my, certificate)) {
+    if (UniqueCertContext old = FindTestCertificate(my, certificate)) {
         if (LinksTo(old.get(), place))
             return;
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
@@ -187,7 +169,7 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const Key
 
 void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
 {
-    if (UniqueCertContext present = FindByThumbprint(my, certificate); present && PrivateKeyMatches(present.get()))
+    if (UniqueCertContext present = FindTestCertificate(my, certificate); present && PrivateKeyMatches(present.get()))
         return;
     ImportKey(certificate);
     AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate)});

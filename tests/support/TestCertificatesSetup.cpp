@@ -1,7 +1,6 @@
 // Installs the test certificates into the prefix's "MY" store and checks
 // that each one is there in the state that the tests rely on.
-#include "CryptOwners.h"
-#include "TestCertificates.h"
+#include "TestCertificateStore.h"
 
 #include <wincrypt.h>
 
@@ -47,18 +46,15 @@ struct AcquiredKey {
 
 AcquiredKey AcquireKey(PCCERT_CONTEXT certificate)
 {
-    HCRYPTPROV provider = 0;
-    DWORD keySpec = 0;
-    BOOL callerFrees = FALSE;
+    const CertificateKey platform = AcquireCertificateKey(certificate);
     AcquiredKey result;
-    result.acquired = CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &callerFrees);
+    result.acquired = platform.acquired;
     if (!result.acquired) {
-        result.error = GetLastError();
+        result.error = platform.error;
         return result;
     }
-    const UniqueCryptProv owned(callerFrees ? provider : 0);
     HCRYPTKEY key = 0;
-    if (CryptGetUserKey(provider, keySpec, &key)) {
+    if (CryptGetUserKey(platform.provider, platform.keySpec, &key)) {
         DWORD size = sizeof(result.bits);
         CryptGetKeyParam(key, KP_KEYLEN, reinterpret_cast<BYTE*>(&result.bits), &size, 0);
         CryptDestroyKey(key);

@@ -1,5 +1,7 @@
 #include "WindowsText.h"
 
+#include <commctrl.h>
+
 std::wstring WindowText(HWND window)
 {
     if (!window)
@@ -14,6 +16,23 @@ std::wstring WindowClass(HWND window)
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
     return name;
+}
+
+std::vector<std::wstring> TabTitles(HWND window)
+{
+    std::vector<std::wstring> titles;
+    const HWND tabs = FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr);
+    const int count = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        titles.emplace_back(text);
+    }
+    return titles;
 }
 
 std::string ToUtf8(const std::wstring& text)

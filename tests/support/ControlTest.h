@@ -1,5 +1,6 @@
 #pragma once
 #include "ControlModule.h"
+#include "TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -17,4 +18,15 @@ protected:
     OleSession m_ole;
     ControlModule m_module;
     ComPtr<IDispatch> m_control;
+};
+
+// The same, with the test certificates in "MY" before the test begins.
+class SigningControlTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        if (!HasFatalFailure())
+            InstallTestCertificates();
+    }
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Verifies every file that signer_test wrote with xmlsec1, independently of
-# the code under test, and checks that a tampered copy fails.
+# Verifies with xmlsec1 every file that a test program wrote (signer_test,
+# control_test, reliability_test), independently of the code under test, and
+# checks that a tampered copy fails.
 #   verify-signed-output.sh <output directory> <certificate directory>
 # Files are named <case>.<certificate>.<kind>.xml; the last Signature of each
 # file is the one to verify.
