@@ -21,6 +21,9 @@ packages=(
   python3-libxml2
   # The release: Authenticode signatures and the web page's cabinets.
   osslsigncode gcab
+  # The source checks: scripts/format.sh and scripts/tidy.sh, of one version
+  # because another formats and warns differently.
+  clang-format-14 clang-tidy-14
 )
 # Node.js may come from elsewhere; Debian's only where there is none.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
