@@ -2,7 +2,8 @@
 # Builds both modules and runs the whole test suite for each under Wine: the
 # 32-bit tree (build/) and then the 64-bit one (build/x64/), each in a 64-bit
 # prefix of its own. ctest arguments pass through to both runs;
-# QUILLFORGE_ARCH=x86 or x64 runs one of them only. Fails when either fails.
+# QUILLFORGE_ARCH=x86 or x64 runs one of them only. Then the sources'
+# format (scripts/format.sh). Fails when any of these fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 archs=(x86 x64)
@@ -25,4 +26,6 @@ for arch in "${archs[@]}"; do
     ctest --output-on-failure -j "$(nproc)" "$@"
   ) || status=1
 done
+echo "== the format check" >&2
+bash "$root/scripts/format.sh" --check || status=1
 exit $status
