@@ -20,6 +20,6 @@ HRESULT AfxCreateComObject(REFIID iid, void** object) noexcept
     }
     const HRESULT hr = created->QueryInterface(iid, object);
     if (SUCCEEDED(hr))
-        created.release();
+        created.release();  // NOLINT(bugprone-unused-return-value): the reference that the query added owns it now
     return hr;
 }

@@ -97,6 +97,7 @@ private:
         // Checked first: the new object is owned by its count only once a query succeeded.
         if (!IsEqualIID(iid, __uuidof(EnumInterface)) && !IsEqualIID(iid, IID_IUnknown))
             return E_NOINTERFACE;
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the query cannot fail; its reference owns it
         return created.release()->QueryInterface(iid, result);
     }
 

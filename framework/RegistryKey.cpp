@@ -15,6 +15,7 @@ UniqueRegKey CreateKey(HKEY parent, const wchar_t* subKey) noexcept
 
 bool SetString(HKEY key, const wchar_t* name, const wchar_t* data) noexcept
 {
+    // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): one width on 32-bit; a registry string is far below 4 GB
     const DWORD bytes = static_cast<DWORD>((wcslen(data) + 1) * sizeof(wchar_t));
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
 }

@@ -316,6 +316,7 @@ TEST_F(ControlPersistence, DamagedStreamsAreRejectedAndTheControlStaysUsable)
         {"empty", {}},
         {"last byte missing", std::vector<BYTE>(saved.begin(), saved.end() - 1)},
         {"last value missing", std::vector<BYTE>(saved.begin(), saved.end() - 4)},
+        // NOLINTNEXTLINE(bugprone-narrowing-conversions): half of a saved control, a few bytes
         {"first half", std::vector<BYTE>(saved.begin(), saved.begin() + saved.size() / 2)},
         {"foreign text", std::vector<BYTE>(html.begin(), html.end())},
         {"zeros", std::vector<BYTE>(saved.size(), 0)},

@@ -27,9 +27,11 @@ UniqueVariant HugeDocument()
         return value;
     const wchar_t open[] = L"<r>";
     const wchar_t close[] = L"</r>";
+    // NOLINTBEGIN(bugprone-not-null-terminated-result): SysAllocStringLen put the terminator after kCharacters
     std::wmemcpy(text, open, 3);
     std::wmemset(text + 3, L'x', kCharacters - 7);
     std::wmemcpy(text + kCharacters - 4, close, 4);
+    // NOLINTEND(bugprone-not-null-terminated-result)
     V_VT(value.get()) = VT_BSTR;
     V_BSTR(value.get()) = text;
     return value;

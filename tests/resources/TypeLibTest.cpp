@@ -93,7 +93,7 @@ TEST_F(TypeLibrary, LibraryAttributes)
 
 TEST_F(TypeLibrary, TypesInOrder)
 {
-    struct Case {
+    struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding): three rows, in the order a reader checks them
         const wchar_t* name;
         TYPEKIND kind;
         const GUID* guid;

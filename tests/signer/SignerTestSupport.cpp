@@ -59,7 +59,7 @@ std::wstring ExpectedMaskedSignatureWithoutKeyInfo(const std::wstring& copiedDec
     return StartTag(copiedDeclarations) + kSignedInfo + L"</Signature>";
 }
 
-std::wstring Masked(std::wstring xml)
+std::wstring Masked(const std::wstring& xml)
 {
     static const std::wregex base64(
         L"<(DigestValue|SignatureValue|Modulus|Exponent|X509Certificate)>[A-Za-z0-9+/=]+</\\1>");

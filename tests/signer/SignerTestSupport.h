@@ -34,7 +34,7 @@ Results ResultsOf(const CXmlSigner& signer);
 std::wstring ExpectedMaskedSignature(const std::wstring& copiedDeclarations = L"");
 std::wstring ExpectedMaskedSignatureWithoutKeyInfo(const std::wstring& copiedDeclarations = L"");
 // The text with the content of every base64 element replaced by "*".
-std::wstring Masked(std::wstring xml);
+std::wstring Masked(const std::wstring& xml);
 
 // Content of the first element of that name, or nothing when there is none.
 std::wstring ElementText(const std::wstring& xml, const std::wstring& name);

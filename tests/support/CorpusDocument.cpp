@@ -79,7 +79,7 @@ std::wstring ReadDocumentText(const std::wstring& path)
     const std::string bytes = ReadBytes(path);
     if (bytes.rfind("\xFF\xFE", 0) == 0) {
         std::wstring text((bytes.size() - 2) / 2, L'\0');
-        std::copy(bytes.begin() + 2, bytes.begin() + 2 + text.size() * 2, reinterpret_cast<char*>(text.data()));
+        std::copy_n(bytes.begin() + 2, text.size() * 2, reinterpret_cast<char*>(text.data()));
         return text;
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)

@@ -29,6 +29,7 @@ bool StartingLine::StartWhenAllReady(DWORD timeoutMs)
 bool WaitForAll(const std::vector<UniqueKernelHandle>& handles, DWORD timeoutMs)
 {
     std::vector<HANDLE> waitable;
+    waitable.reserve(handles.size());
     for (const UniqueKernelHandle& handle : handles)
         waitable.push_back(handle.get());
     return WaitForMultipleObjects(static_cast<DWORD>(waitable.size()), waitable.data(), TRUE, timeoutMs) ==
