@@ -1,5 +1,5 @@
 // The reference's canonical document comes from one walk of the DOM inside
-// our xml-security-c patches, and the serialiser copies runs of UTF-16
+// our xml-security-c patches, and the serialiser writes native UTF-16
 // inside our Xerces patches; the libraries' own ways stay behind switches.
 // Both must give the same bytes, digest and texts for every document: the
 // corpus, the hostile texts that sign, fixtures of the rules and thousands
@@ -37,7 +37,7 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// Our ways (the canonical walk and the serialiser's UTF-16 runs) or the
+// Our ways (the canonical walk and the serialiser's native UTF-16) or the
 // libraries' own while it lives; ours again after.
 class OurWays {
 public:
