@@ -1,6 +1,7 @@
 // The reference's canonical document comes from one walk of the DOM inside
-// our xml-security-c patches, and the serialiser copies runs of UTF-16
-// inside our Xerces patches; the libraries' own ways stay behind switches.
+// our xml-security-c patches; the serialiser writes native UTF-16 and parsed
+// attributes keep their values as strings inside our Xerces patches; the
+// libraries' own ways stay behind switches.
 // Both must give the same bytes, digest and texts for every document: the
 // corpus, the hostile texts that sign, fixtures of the rules and thousands
 // of generated documents.
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -37,19 +39,21 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// Our ways (the canonical walk and the serialiser's UTF-16 runs) or the
-// libraries' own while it lives; ours again after.
+// Our ways (the canonical walk, the serialiser's native UTF-16, attribute
+// values kept as strings) or the libraries' own while it lives; ours again after.
 class OurWays {
 public:
     explicit OurWays(bool on)
     {
         TXFMC14n::setDocumentWalk(on);
         XMLFormatter::setNativeUTF16Runs(on);
+        DOMAttrImpl::setValuesKeptAsText(on);
     }
     ~OurWays()
     {
         TXFMC14n::setDocumentWalk(true);
         XMLFormatter::setNativeUTF16Runs(true);
+        DOMAttrImpl::setValuesKeptAsText(true);
     }
     OurWays(const OurWays&) = delete;
     OurWays& operator=(const OurWays&) = delete;
