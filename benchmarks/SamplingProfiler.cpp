@@ -1,6 +1,5 @@
 #include "SamplingProfiler.h"
 
-
 namespace {
 
 constexpr int kMaxDepth = 200;

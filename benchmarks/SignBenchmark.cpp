@@ -61,8 +61,8 @@ UniqueBstr Utf8ToBstr(const std::string& bytes)
 
 void WriteUtf8(const wchar_t* path, BSTR text)
 {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), bytes.data(), length, nullptr,
                         nullptr);
@@ -139,8 +139,8 @@ int Run(const Options& options)
     Check(SUCCEEDED(CoInitialize(nullptr)), "CoInitialize failed");
     HMODULE module = LoadLibraryW(L"QuillforgePennaLiteAX.dll");
     Check(module != nullptr, "cannot load the module");
-    auto getClassObject = reinterpret_cast<GetClassObjectFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")));
+    auto getClassObject =
+        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")));
     ComPtr<IClassFactory> factory;
     Check(getClassObject && SUCCEEDED(getClassObject(CLSID_QuillforgePennaAX, IID_IClassFactory, factory.put_void())),
           "no class object");

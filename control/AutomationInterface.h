@@ -30,13 +30,13 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
 
 // Methods, in the order of the dispatch table and of the library's methods:
 //   X(name, DISPID, result type (VT_EMPTY: none), parameters, help string (nullptr: none), handler)
-#define QUILLFORGE_AUTOMATION_METHODS(X)                                                                        \
-    X(L"AboutBox", DISPID_ABOUTBOX, VT_EMPTY, kNoParameters, nullptr, AboutBox)                                 \
-    X(L"Test", kDispidTest, VT_BOOL, kTestParameters, L"Method Test", Test)                                     \
-    X(L"SelectCertificate", kDispidSelectCertificate, VT_BOOL, kNoParameters, L"method SelectCertificate",     \
-      SelectCertificate)                                                                                        \
-    X(L"SelectCertificateByThumbprint", kDispidSelectCertificateByThumbprint, VT_BOOL, kThumbprintParameters,  \
-      L"method SelectCertificateByThumbprint", SelectCertificateByThumbprint)                                   \
+#define QUILLFORGE_AUTOMATION_METHODS(X)                                                                      \
+    X(L"AboutBox", DISPID_ABOUTBOX, VT_EMPTY, kNoParameters, nullptr, AboutBox)                               \
+    X(L"Test", kDispidTest, VT_BOOL, kTestParameters, L"Method Test", Test)                                   \
+    X(L"SelectCertificate", kDispidSelectCertificate, VT_BOOL, kNoParameters, L"method SelectCertificate",    \
+      SelectCertificate)                                                                                      \
+    X(L"SelectCertificateByThumbprint", kDispidSelectCertificateByThumbprint, VT_BOOL, kThumbprintParameters, \
+      L"method SelectCertificateByThumbprint", SelectCertificateByThumbprint)                                 \
     X(L"Sign", kDispidSign, VT_BOOL, kSignParameters, L"method Sign", Sign)
 
 // Properties, after the methods in the dispatch table and before them in the

@@ -16,6 +16,6 @@ BOOL CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrlFactory::UpdateRegistry(BOOL 
     if (!bRegister)
         return AfxOleUnregisterClass(GetClassID(), GetProgID());
     return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(), IDS_QUILLFORGEPENNAAX,
-                                      IDB_QUILLFORGEPENNAAX, afxRegInsertable | afxRegApartmentThreading,
-                                      kMiscStatus, LIBID_QuillforgePennaAXLib, kTypeLibMajor, kTypeLibMinor);
+                                      IDB_QUILLFORGEPENNAAX, afxRegInsertable | afxRegApartmentThreading, kMiscStatus,
+                                      LIBID_QuillforgePennaAXLib, kTypeLibMajor, kTypeLibMinor);
 }

@@ -74,7 +74,10 @@ private:
 };
 
 namespace detail {
-inline void FreeBstr(BSTR text) noexcept { SysFreeString(text); }
+inline void FreeBstr(BSTR text) noexcept
+{
+    SysFreeString(text);
+}
 }  // namespace detail
 
 using UniqueBstr = UniqueHandle<BSTR, detail::FreeBstr>;
@@ -121,7 +124,10 @@ private:
 };
 
 namespace detail {
-inline void FreeTaskMem(void* block) noexcept { CoTaskMemFree(block); }
+inline void FreeTaskMem(void* block) noexcept
+{
+    CoTaskMemFree(block);
+}
 }  // namespace detail
 
 // Memory from the COM task allocator, as out parameters hand it to callers.

@@ -12,7 +12,9 @@
 class CConnectionPoint final : public IConnectionPoint {
 public:
     CConnectionPoint(IConnectionPointContainer* container, const IID& iid) noexcept
-        : m_container(container), m_iid(iid) {}
+        : m_container(container), m_iid(iid)
+    {
+    }
     CConnectionPoint(const CConnectionPoint&) = delete;
     CConnectionPoint& operator=(const CConnectionPoint&) = delete;
 

@@ -49,8 +49,8 @@ bool Parse(const BYTE* data, DWORD size, TemplateLayout& layout) noexcept
         layout.cy = header->cy;
         cursor = reinterpret_cast<const WORD*>(data + 18);
     }
-    cursor = SkipNameOrOrdinal(cursor);  // menu
-    cursor = SkipNameOrOrdinal(cursor);  // window class
+    cursor = SkipNameOrOrdinal(cursor);                              // menu
+    cursor = SkipNameOrOrdinal(cursor);                              // window class
     cursor += wcslen(reinterpret_cast<const wchar_t*>(cursor)) + 1;  // title
     if (!(style & DS_SETFONT))
         return true;

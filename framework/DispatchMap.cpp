@@ -148,8 +148,8 @@ HRESULT Write(const DispatchEntry& entry, void* target, const DISPPARAMS& params
     return RunHandler(exception, [&] { entry.write(target, value.get()); });
 }
 
-HRESULT Call(const DispatchEntry& entry, void* target, const DISPPARAMS& params, VARIANT* result,
-             EXCEPINFO* exception, UINT* argumentError) noexcept
+HRESULT Call(const DispatchEntry& entry, void* target, const DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception,
+             UINT* argumentError) noexcept
 {
     if (params.cNamedArgs != 0)
         return DISP_E_NONAMEDARGS;

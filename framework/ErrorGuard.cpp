@@ -51,8 +51,7 @@ void SetLibraryExceptionReporter(LibraryExceptionReporter reporter) noexcept
     g_libraryReporter = reporter;
 }
 
-bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (*body)(void*),
-                    void* context) noexcept
+bool RunGuardedBody(CErrorReporter& errors, const wchar_t* unhandledText, bool (*body)(void*), void* context) noexcept
 {
     try {
         return body(context);

@@ -4,7 +4,10 @@
 #include "UniqueHandle.h"
 
 namespace detail {
-inline void CloseKernelHandle(HANDLE handle) noexcept { CloseHandle(handle); }
+inline void CloseKernelHandle(HANDLE handle) noexcept
+{
+    CloseHandle(handle);
+}
 }  // namespace detail
 
 // A kernel object: mutex, event, semaphore, process or thread. The calls

@@ -113,8 +113,8 @@ STDMETHODIMP COleControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count,
     return DispatchGetIDsOfNames(GetDispatchMap(), iid, names, count, dispids);
 }
 
-STDMETHODIMP COleControl::Invoke(DISPID dispid, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
-                                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError)
+STDMETHODIMP COleControl::Invoke(DISPID dispid, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                 EXCEPINFO* exception, UINT* argumentError)
 {
     // A host may release its references from inside a handler (a modal box runs script).
     ComPtr<IDispatch> alive = ComPtr<IDispatch>::Borrow(this);

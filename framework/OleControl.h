@@ -122,8 +122,8 @@ public:
                                DWORD* hitResult) override;
     STDMETHODIMP QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG closeHint,
                               DWORD* hitResult) override;
-    STDMETHODIMP GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, HDC targetDC,
-                                  DVEXTENTINFO* info, LPSIZEL size) override;
+    STDMETHODIMP GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, HDC targetDC, DVEXTENTINFO* info,
+                                  LPSIZEL size) override;
 
     // IPersist (the class identity is the derived class's), IPersistStreamInit,
     // IPersistPropertyBag, IPersistStorage

@@ -56,8 +56,7 @@ STDMETHODIMP COleControl::SetHostNames(LPCOLESTR, LPCOLESTR)
 STDMETHODIMP COleControl::Close(DWORD saveOption)
 {
     InPlaceDeactivate();
-    if (m_modified && m_clientSite &&
-        (saveOption == OLECLOSE_SAVEIFDIRTY || saveOption == OLECLOSE_PROMPTSAVE))
+    if (m_modified && m_clientSite && (saveOption == OLECLOSE_SAVEIFDIRTY || saveOption == OLECLOSE_PROMPTSAVE))
         m_clientSite->SaveObject();
     if (m_adviseHolder)
         m_adviseHolder->SendOnClose();

@@ -147,8 +147,8 @@ STDMETHODIMP COleControl::Save(IStorage* storage, BOOL)
     if (!storage)
         return E_POINTER;
     ComPtr<IStream> stream;
-    const HRESULT hr = storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                             stream.put());
+    const HRESULT hr =
+        storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.put());
     if (FAILED(hr))
         return hr;
     // The dirty mark stays until the container confirms with SaveCompleted.

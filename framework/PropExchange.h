@@ -42,7 +42,9 @@ public:
 class CPropBagExchange final : public CPropExchange {
 public:
     CPropBagExchange(IPropertyBag* bag, IErrorLog* log, bool loading) noexcept
-        : CPropExchange(loading), m_bag(bag), m_log(log) {}
+        : CPropExchange(loading), m_bag(bag), m_log(log)
+    {
+    }
     void ExchangeLong(const wchar_t* name, LONG& value, LONG defaultValue) override;
 
 private:

@@ -12,8 +12,7 @@
 
 // MinGW-w64's oleauto.h does not declare the per-user pair.
 extern "C" HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* helpDir);
-extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID library, WORD major, WORD minor, LCID lcid,
-                                                   SYSKIND kind);
+extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID library, WORD major, WORD minor, LCID lcid, SYSKIND kind);
 
 namespace {
 
@@ -64,8 +63,7 @@ bool WriteInprocServer(HKEY classKey, const wchar_t* path, int flags) noexcept
 {
     const UniqueRegKey server = registry::CreateKey(classKey, L"InprocServer32");
     return server && registry::SetString(server.get(), nullptr, path) &&
-           (!(flags & afxRegApartmentThreading) ||
-            registry::SetString(server.get(), L"ThreadingModel", L"Apartment"));
+           (!(flags & afxRegApartmentThreading) || registry::SetString(server.get(), L"ThreadingModel", L"Apartment"));
 }
 
 bool WriteProgId(HKEY root, const wchar_t* progId, const ClassBasics& basics, int flags) noexcept
@@ -94,8 +92,7 @@ bool RegisteredInOtherView(HKEY root, const wchar_t* classKeyPath) noexcept
 }  // namespace
 
 BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, const wchar_t* progId, UINT typeNameId,
-                                UINT bitmapId, int flags, DWORD miscStatus, REFGUID typeLib, WORD major,
-                                WORD minor)
+                                UINT bitmapId, int flags, DWORD miscStatus, REFGUID typeLib, WORD major, WORD minor)
 {
     ClassBasics basics;
     GuidText library;

@@ -10,8 +10,7 @@ enum : int {
 };
 
 BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, const wchar_t* progId, UINT typeNameId,
-                                UINT bitmapId, int flags, DWORD miscStatus, REFGUID typeLib, WORD major,
-                                WORD minor);
+                                UINT bitmapId, int flags, DWORD miscStatus, REFGUID typeLib, WORD major, WORD minor);
 BOOL AfxOleRegisterPropertyPageClass(HINSTANCE instance, REFCLSID clsid, UINT typeNameId, int flags);
 // Removes the class key, and the ProgID key where one is given; absent entries count as removed.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const wchar_t* progId);

@@ -7,8 +7,8 @@ namespace registry {
 UniqueRegKey CreateKey(HKEY parent, const wchar_t* subKey) noexcept
 {
     UniqueRegKey key;
-    if (RegCreateKeyExW(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                        key.put(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         key.release();
     return key;
 }

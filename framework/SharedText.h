@@ -8,10 +8,8 @@
 class SharedText {
 public:
     SharedText() = default;
-    explicit SharedText(std::wstring text)
-        : m_text(std::make_shared<const std::wstring>(std::move(text))) {}
-    SharedText(const wchar_t* text, size_t length)
-        : SharedText(std::wstring(text, length)) {}
+    explicit SharedText(std::wstring text) : m_text(std::make_shared<const std::wstring>(std::move(text))) {}
+    SharedText(const wchar_t* text, size_t length) : SharedText(std::wstring(text, length)) {}
 
     const wchar_t* data() const noexcept { return m_text ? m_text->data() : L""; }
     size_t length() const noexcept { return m_text ? m_text->size() : 0; }

@@ -8,8 +8,7 @@
 // the last unlock releases it, so no library outlives the module's objects.
 class CTypeLibCache {
 public:
-    CTypeLibCache(REFGUID libId, WORD major, WORD minor) noexcept
-        : m_libId(libId), m_major(major), m_minor(minor) {}
+    CTypeLibCache(REFGUID libId, WORD major, WORD minor) noexcept : m_libId(libId), m_major(major), m_minor(minor) {}
     CTypeLibCache(const CTypeLibCache&) = delete;
     CTypeLibCache& operator=(const CTypeLibCache&) = delete;
 

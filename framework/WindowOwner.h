@@ -4,7 +4,10 @@
 #include "UniqueHandle.h"
 
 namespace detail {
-inline void DestroyOwnedWindow(HWND window) noexcept { DestroyWindow(window); }
+inline void DestroyOwnedWindow(HWND window) noexcept
+{
+    DestroyWindow(window);
+}
 }  // namespace detail
 
 // Owns one window: destroys it exactly once, when reset or destroyed.

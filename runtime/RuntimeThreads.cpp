@@ -154,8 +154,7 @@ extern "C" int pthread_mutex_unlock(pthread_mutex_t* mutex)
 
 extern "C" int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex)
 {
-    return SleepConditionVariableSRW(InPlace<CONDITION_VARIABLE>(condition), InPlace<SRWLOCK>(mutex),
-                                     INFINITE, 0)
+    return SleepConditionVariableSRW(InPlace<CONDITION_VARIABLE>(condition), InPlace<SRWLOCK>(mutex), INFINITE, 0)
                ? 0
                : EINVAL;
 }

@@ -5,10 +5,22 @@
 #include "UniqueHandle.h"
 
 namespace detail {
-inline void FreeCertificate(PCCERT_CONTEXT certificate) noexcept { CertFreeCertificateContext(certificate); }
-inline void CloseStore(HCERTSTORE store) noexcept { CertCloseStore(store, 0); }
-inline void ReleaseProvider(HCRYPTPROV provider) noexcept { CryptReleaseContext(provider, 0); }
-inline void FreeHeapBlock(void* block) noexcept { HeapFree(GetProcessHeap(), 0, block); }
+inline void FreeCertificate(PCCERT_CONTEXT certificate) noexcept
+{
+    CertFreeCertificateContext(certificate);
+}
+inline void CloseStore(HCERTSTORE store) noexcept
+{
+    CertCloseStore(store, 0);
+}
+inline void ReleaseProvider(HCRYPTPROV provider) noexcept
+{
+    CryptReleaseContext(provider, 0);
+}
+inline void FreeHeapBlock(void* block) noexcept
+{
+    HeapFree(GetProcessHeap(), 0, block);
+}
 }  // namespace detail
 
 // A certificate of a store, which can step through the store's certificates.

@@ -22,9 +22,8 @@ bool SharesAName(DOMNamedNodeMap* attributes)
         names.push_back(attributes->item(i)->getNodeName());
     std::sort(names.begin(), names.end(),
               [](const XMLCh* a, const XMLCh* b) { return XMLString::compareString(a, b) < 0; });
-    return std::adjacent_find(names.begin(), names.end(), [](const XMLCh* a, const XMLCh* b) {
-               return XMLString::equals(a, b);
-           }) != names.end();
+    return std::adjacent_find(names.begin(), names.end(),
+                              [](const XMLCh* a, const XMLCh* b) { return XMLString::equals(a, b); }) != names.end();
 }
 
 }  // namespace
@@ -58,8 +57,8 @@ bool LimitedDOMParser::Leave()
 }
 
 void LimitedDOMParser::startElement(const XMLElementDecl& elemDecl, const unsigned int urlId,
-                                         const XMLCh* const elemPrefix, const RefVectorOf<XMLAttr>& attrList,
-                                         const XMLSize_t attrCount, const bool isEmpty, const bool isRoot)
+                                    const XMLCh* const elemPrefix, const RefVectorOf<XMLAttr>& attrList,
+                                    const XMLSize_t attrCount, const bool isEmpty, const bool isRoot)
 {
     if (Enter()) {
         XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
@@ -74,7 +73,7 @@ void LimitedDOMParser::startElement(const XMLElementDecl& elemDecl, const unsign
 }
 
 void LimitedDOMParser::endElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const bool isRoot,
-                                       const XMLCh* const elemPrefix)
+                                  const XMLCh* const elemPrefix)
 {
     if (Leave())
         XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);

@@ -45,8 +45,8 @@ std::string ReadKeyNumber(WinCAPICryptoKeyRSA& key, Getter getter, size_t keyByt
 
 size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
 {
-    const DWORD bits = CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
-                                              &certificate->pCertInfo->SubjectPublicKeyInfo);
+    const DWORD bits =
+        CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, &certificate->pCertInfo->SubjectPublicKeyInfo);
     return (bits + 7) / 8;
 }
 

@@ -62,8 +62,8 @@ bool CXmlSigner::SelectCertificate()
 {
     if (!ReleaseAndOpenStore())
         return false;
-    m_pCertContext.reset(CryptUIDlgSelectCertificateFromStore(
-        m_hCertStore.get(), nullptr, nullptr, nullptr, CRYPTUI_SELECT_LOCATION_COLUMN, 0, nullptr));
+    m_pCertContext.reset(CryptUIDlgSelectCertificateFromStore(m_hCertStore.get(), nullptr, nullptr, nullptr,
+                                                              CRYPTUI_SELECT_LOCATION_COLUMN, 0, nullptr));
     if (!m_pCertContext) {
         m_errors.Note(kDialogCancelled);
         return false;
@@ -86,7 +86,8 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
         DWORD size = 0;
         CertGetCertificateContextProperty(m_pCertContext.get(), CERT_HASH_PROP_ID, nullptr, &size);
         if (size == 0) {
-            m_errors.Report(WithErrorCode(L"CertGetCertificateContextProperty 1 failed. Error code: ", GetLastError()));
+            m_errors.Report(
+                WithErrorCode(L"CertGetCertificateContextProperty 1 failed. Error code: ", GetLastError()));
             return false;
         }
         UniqueHeapBlock buffer(HeapAlloc(GetProcessHeap(), 0, size));
@@ -95,7 +96,8 @@ bool CXmlSigner::SelectCertificateByThumbprint(std::wstring thumbprint)
             return false;
         }
         if (!CertGetCertificateContextProperty(m_pCertContext.get(), CERT_HASH_PROP_ID, buffer.get(), &size)) {
-            m_errors.Report(WithErrorCode(L"CertGetCertificateContextProperty 2 failed. Error code: ", GetLastError()));
+            m_errors.Report(
+                WithErrorCode(L"CertGetCertificateContextProperty 2 failed. Error code: ", GetLastError()));
             return false;
         }
         if (BytesToHex(static_cast<const BYTE*>(buffer.get()), size) == wanted)

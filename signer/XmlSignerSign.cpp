@@ -55,8 +55,8 @@ try {
         m_errors.Report(L"Error parsing XML document!");
         return false;
     }
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), length * sizeof(XMLCh),
-                             u"XmlSignerInfo", false, XMLPlatformUtils::fgMemoryManager);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), length * sizeof(XMLCh), u"XmlSignerInfo",
+                             false, XMLPlatformUtils::fgMemoryManager);
     source.setEncoding(XMLUni::fgXMLChEncodingString);
     source.setCopyBufToStream(false);
 

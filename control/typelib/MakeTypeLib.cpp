@@ -27,7 +27,10 @@ void Check(HRESULT result, const char* step)
 }
 
 // The creation interfaces take non-const strings that they only read.
-LPOLESTR Text(const wchar_t* text) { return const_cast<LPOLESTR>(text); }
+LPOLESTR Text(const wchar_t* text)
+{
+    return const_cast<LPOLESTR>(text);
+}
 
 ComPtr<ICreateTypeInfo> NewType(ICreateTypeLib2* library, const wchar_t* name, TYPEKIND kind, const GUID& guid,
                                 const wchar_t* help)

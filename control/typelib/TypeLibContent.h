@@ -29,7 +29,8 @@ struct LibraryMember {
 
 #define QUILLFORGE_LIBRARY_METHOD(name, dispid, result, parameters, help, handler) \
     {name, dispid, result, parameters, help},
-#define QUILLFORGE_LIBRARY_PROPERTY(name, dispid, type, help, reader, writer) {name, dispid, type, kNoParameters, help},
+#define QUILLFORGE_LIBRARY_PROPERTY(name, dispid, type, help, reader, writer) \
+    {name, dispid, type, kNoParameters, help},
 inline constexpr LibraryMember kDispatchProperties[] = {QUILLFORGE_AUTOMATION_PROPERTIES(QUILLFORGE_LIBRARY_PROPERTY)};
 inline constexpr LibraryMember kDispatchMethods[] = {QUILLFORGE_AUTOMATION_METHODS(QUILLFORGE_LIBRARY_METHOD)};
 #undef QUILLFORGE_LIBRARY_METHOD

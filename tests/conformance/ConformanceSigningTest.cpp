@@ -76,8 +76,7 @@ TEST_P(SignedThroughTheControl, WithEveryKeySizeAndMethod)
     const std::wstring rootEndTag = original.substr(rootEnd, original.find(L'>', rootEnd) + 1 - rootEnd);
 
     for (const Method& method : kMethods) {
-        for (const TestCertificate& certificate :
-             {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate()}) {
+        for (const TestCertificate& certificate : {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate()}) {
             const std::wstring variant = certificate.name + method.fileSuffix;
             SCOPED_TRACE(std::string(variant.begin(), variant.end()));
             const HandedOut out = Sign(certificate, method.name, text);

@@ -48,9 +48,18 @@ SeenDialog Inspect(HWND dialog)
 }
 
 // Ways a user ends the box.
-void PressOk(HWND dialog) { PressDefaultButton(dialog); }
-void PressCloseButton(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
-void SendClose(HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); }
+void PressOk(HWND dialog)
+{
+    PressDefaultButton(dialog);
+}
+void PressCloseButton(HWND dialog)
+{
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+void SendClose(HWND dialog)
+{
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
 
 class AboutBox : public ControlTest {};
 
@@ -111,8 +120,8 @@ TEST_F(AboutBox, EachCallShowsItAgain)
 // A host's window that is active when the page calls: the box is modal to it.
 TEST_F(AboutBox, BlocksTheHostsActiveWindowWhileShown)
 {
-    UniqueWindow host(CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    UniqueWindow host(CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr));
     ASSERT_TRUE(host);
     SetActiveWindow(host.get());
     ASSERT_EQ(GetActiveWindow(), host.get());

@@ -137,8 +137,8 @@ TEST_F(ControlDispatch, SignBeforeSelectionShowsOneErrorAndFails)
 TEST_F(ControlDispatch, UnknownThumbprintSelectsNothingSilently)
 {
     BoxWatcher boxes;
-    for (const wchar_t* thumbprint : {L"00112233445566778899AABBCCDDEEFF00112233", L"",
-                                      static_cast<const wchar_t*>(nullptr)}) {
+    for (const wchar_t* thumbprint :
+         {L"00112233445566778899AABBCCDDEEFF00112233", L"", static_cast<const wchar_t*>(nullptr)}) {
         DispatchCall call = CallMethod(Control(), L"SelectCertificateByThumbprint", {StringValue(thumbprint).get()});
         ASSERT_EQ(call.hr, S_OK);
         EXPECT_EQ(V_BOOL(call.result.get()), VARIANT_FALSE);
@@ -183,8 +183,8 @@ TEST_F(ControlDispatch, SelectsByThumbprintSignsAndHandsOutTheThreeTexts)
     InstallTestCertificates();
     BoxWatcher boxes;
     const std::wstring thumbprint = Rsa2048Certificate().thumbprint;
-    DispatchCall selected = CallMethod(Control(), L"SelectCertificateByThumbprint",
-                                       {StringValue(thumbprint.c_str()).get()});
+    DispatchCall selected =
+        CallMethod(Control(), L"SelectCertificateByThumbprint", {StringValue(thumbprint.c_str()).get()});
     ASSERT_EQ(selected.hr, S_OK);
     ASSERT_EQ(V_BOOL(selected.result.get()), VARIANT_TRUE);
     EXPECT_EQ(V_BOOL(GetProperty(Control(), L"IsCertificateSelected").result.get()), VARIANT_TRUE);

@@ -202,7 +202,8 @@ public:
 private:
     static void Remove()
     {
-        UnRegisterTypeLib(LIBID_QuillforgePennaAXLib, 1, 0, LOCALE_NEUTRAL, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+        UnRegisterTypeLib(LIBID_QuillforgePennaAXLib, 1, 0, LOCALE_NEUTRAL,
+                          sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     }
 };
 

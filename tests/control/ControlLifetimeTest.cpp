@@ -96,12 +96,14 @@ TEST_F(ControlLifetime, EveryInterfaceGoesBackToZero)
 {
     ComPtr<IDispatch> control = m_module.CreateControl();
     ASSERT_TRUE(control);
+    // clang-format off
     const IID* interfaces[] = {
         &IID_IOleObject,          &IID_IOleControl,       &IID_IOleInPlaceObjectWindowless,
         &IID_IOleInPlaceActiveObject, &IID_IViewObjectEx, &IID_IPersistStreamInit,
         &IID_IPersistPropertyBag, &IID_IPersistStorage,   &IID_IProvideClassInfo2,
         &IID_ISpecifyPropertyPages, &IID_IConnectionPointContainer, &DIID__DQuillforgePennaAX,
     };
+    // clang-format on
     std::vector<ComPtr<IUnknown>> held;
     for (const IID* iid : interfaces) {
         held.push_back(control.query<IUnknown>(*iid));

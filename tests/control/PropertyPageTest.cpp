@@ -56,8 +56,8 @@ public:
 // The property frame's window that a page goes into.
 UniqueWindow NewFrameWindow()
 {
-    return UniqueWindow(CreateWindowExW(0, L"STATIC", L"Properties", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                                        600, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    return UniqueWindow(CreateWindowExW(0, L"STATIC", L"Properties", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 600,
+                                        400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
 class PropertyPage : public ControlTest {

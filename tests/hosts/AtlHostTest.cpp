@@ -106,8 +106,8 @@ TEST_F(AtlHost, HostsTheControlByProgIdAndByClassIdentityAndSignsThroughIt)
         ASSERT_EQ(selected.hr, S_OK);
         ASSERT_EQ(V_VT(selected.result.get()), VT_BOOL);
         EXPECT_EQ(V_BOOL(selected.result.get()), VARIANT_FALSE);
-        EXPECT_TRUE(BoolOf(CallMethod(control.get(), L"SelectCertificateByThumbprint",
-                                      {StringValue(thumbprint.c_str()).get()})));
+        EXPECT_TRUE(BoolOf(
+            CallMethod(control.get(), L"SelectCertificateByThumbprint", {StringValue(thumbprint.c_str()).get()})));
         EXPECT_TRUE(BoolOf(GetProperty(control.get(), L"IsCertificateSelected")));
         EXPECT_TRUE(BoolOf(CallMethod(control.get(), L"Sign", {StringValue(L"<host>AtlAxWin</host>").get()})));
         EXPECT_TRUE(boxes.Boxes().empty());

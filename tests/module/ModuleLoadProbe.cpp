@@ -21,8 +21,8 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     // What the module's start-up loads besides itself is loaded now, so that
     // the start-ups of all probes meet after the signal.
-    for (const wchar_t* library : {L"crypt32.dll", L"cryptui.dll", L"ole32.dll", L"oleaut32.dll", L"rsaenh.dll",
-                                   L"dssenh.dll"})
+    for (const wchar_t* library :
+         {L"crypt32.dll", L"cryptui.dll", L"ole32.dll", L"oleaut32.dll", L"rsaenh.dll", L"dssenh.dll"})
         LoadLibraryW(library);
     ReleaseSemaphore(ready.get(), 1, nullptr);
     WaitForSingleObject(start.get(), INFINITE);

@@ -41,8 +41,7 @@ HKEY UserClasses()
 {
     static HKEY key = [] {
         HKEY opened = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_READ, nullptr, &opened,
-                        nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_READ, nullptr, &opened, nullptr);
         return opened;
     }();
     return key;
@@ -83,8 +82,7 @@ std::wstring Guid(REFGUID guid)
 
 BOOL RegisterControl(int flags)
 {
-    return AfxOleRegisterControlClass(AfxGetInstanceHandle(), kControl, kProgId, 1, 1, flags, 0x20491, kLibrary,
-                                      1, 0);
+    return AfxOleRegisterControlClass(AfxGetInstanceHandle(), kControl, kProgId, 1, 1, flags, 0x20491, kLibrary, 1, 0);
 }
 
 struct Entry {
@@ -161,13 +159,12 @@ TEST_F(RegistrationTest, PropertyPageHasTypeNameAndServerOnly)
     ASSERT_TRUE(AfxOleRegisterPropertyPageClass(AfxGetInstanceHandle(), kPage, 2, 0));
     EXPECT_EQ(Value(MachineClasses(), kPageKey), L"Made-up Property Page");
     EXPECT_EQ(Value(MachineClasses(), std::wstring(kPageKey) + L"\\InprocServer32"), ModulePath());
-    EXPECT_EQ(Value(MachineClasses(), std::wstring(kPageKey) + L"\\InprocServer32", L"ThreadingModel"),
-              L"<absent>");
+    EXPECT_EQ(Value(MachineClasses(), std::wstring(kPageKey) + L"\\InprocServer32", L"ThreadingModel"), L"<absent>");
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(MachineClasses(), kPageKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD subKeys = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
     RegCloseKey(key);
     EXPECT_EQ(subKeys, 1u) << "only InprocServer32 below the page's class key";
     EXPECT_FALSE(HasKey(MachineClasses(), kPageProgId));
@@ -198,8 +195,8 @@ TEST_F(RegistrationTest, UnregisterKeepsA16BitServersClassKey)
 {
     ASSERT_TRUE(RegisterControl(afxRegInsertable | afxRegApartmentThreading));
     HKEY server16 = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(kControlKey) + L"\\InprocServer").c_str(), 0,
-                              nullptr, 0, KEY_WRITE, nullptr, &server16, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(kControlKey) + L"\\InprocServer").c_str(), 0, nullptr,
+                              0, KEY_WRITE, nullptr, &server16, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(server16);
 
@@ -225,8 +222,7 @@ TEST_F(RegistrationTest, PerUserScopeWritesTheUsersClassesOnlyAndEndsWithTheCall
     ExpectControlTable(UserClasses());
     EXPECT_EQ(Value(UserClasses(), kPageKey), L"Made-up Property Page");
     EXPECT_EQ(Value(UserClasses(), kCategoryKey, L"409"), L"Made-up category");
-    EXPECT_TRUE(HasKey(UserClasses(),
-                       std::wstring(kControlKey) + L"\\Implemented Categories\\" + Guid(kCategory)));
+    EXPECT_TRUE(HasKey(UserClasses(), std::wstring(kControlKey) + L"\\Implemented Categories\\" + Guid(kCategory)));
     for (const wchar_t* key : {kControlKey, kPageKey, kProgId, kCategoryKey})
         EXPECT_FALSE(HasKey(MachineClasses(), key)) << testing::PrintToString(std::wstring(key));
 
@@ -267,8 +263,7 @@ TEST_F(RegistrationTest, MembershipLiesBelowTheClassKey)
 {
     ASSERT_TRUE(RegisterControl(afxRegInsertable | afxRegApartmentThreading));
     ASSERT_HRESULT_SUCCEEDED(RegisterControlInCategory(kControl, kCategory));
-    EXPECT_TRUE(HasKey(MachineClasses(),
-                       std::wstring(kControlKey) + L"\\Implemented Categories\\" + Guid(kCategory)));
+    EXPECT_TRUE(HasKey(MachineClasses(), std::wstring(kControlKey) + L"\\Implemented Categories\\" + Guid(kCategory)));
 }
 
 TEST_F(RegistrationTest, TypeLibraryMustBeTheModulesOwn)

@@ -42,12 +42,14 @@ const std::vector<std::wstring>& Corpus()
 // Pieces that reach the parser's interesting corners.
 const std::vector<std::wstring>& Pieces()
 {
+    // clang-format off
     static const std::vector<std::wstring> pieces = {
         L"<", L">", L"&", L";", L"\"", L"'", L"=", L"/", L"<a>", L"</a>", L"<a/>", L"&amp;", L"&e;", L"&#0;",
         L"&#xD800;", L"&#x10FFFF;", L"]]>", L"<![CDATA[", L"<!--", L"-->", L"<?", L"?>", L"xmlns:p=\"urn:x\" ",
         L"p:", L"xml:lang=\"x\" ", L"<!DOCTYPE r [<!ENTITY e \"v\">]>", L"%", L"\xD800", L"\xDC00", L"\xFFFE",
         L"\x0001", L"\r", L"\x0085", L"\x2028", std::wstring(1, L'\0'), L"<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>",
     };
+    // clang-format on
     return pieces;
 }
 

@@ -173,8 +173,8 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"quadratic blowup", QuadraticBlowup(), Expect::ParseError},
         // 10,000 expansions (the limit) of 100 KB in one value would be 1 GB.
         {"quadratic blowup in an attribute",
-         L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r a=\"" + Repeated(L"&big;", 10000) +
-             L"\"/>",
+         L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r a=\"" +
+             Repeated(L"&big;", 10000) + L"\"/>",
          Expect::ParseError},
         {"entity text in attributes at the bound",
          L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r>" + Repeated(L"<p a=\"&t;\"/>", 1000) +
@@ -185,10 +185,11 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
              L"<p a=\"&t;\"/></r>",
          Expect::ParseError},
         {"internal entities within bounds",
-         L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r a=\"&t;\">" + Repeated(L"<p>&t;</p>", 100) + L"</r>",
+         L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r a=\"&t;\">" +
+             Repeated(L"<p>&t;</p>", 100) + L"</r>",
          Expect::Signs, true},
-        {"external entity by URL", L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + m_listener.Url(L"entity") + L"\">]><r>&x;</r>",
-         Expect::ParseError},
+        {"external entity by URL",
+         L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + m_listener.Url(L"entity") + L"\">]><r>&x;</r>", Expect::ParseError},
         {"external parameter entity by URL", pe + m_listener.Url(L"pe") + L"\"> %p;]><r>&leak;</r>",
          Expect::ParseError},
         {"external DTD subset by URL", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r>&leak;</r>",
@@ -208,8 +209,8 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
         {"100 attributes and DTD defaults, one of them given",
          L"<!DOCTYPE r [<!ATTLIST r a5 CDATA \"d\" z CDATA \"z\">]>" + ManyAttributes(100), Expect::Signs, true},
         // Xerces adds such a default twice; no text can hold the element.
-        {"DTD default for a prefixed attribute",
-         L"<!DOCTYPE r [<!ATTLIST r p:x CDATA \"d\">]><r xmlns:p=\"urn:p\"/>", Expect::ParseError},
+        {"DTD default for a prefixed attribute", L"<!DOCTYPE r [<!ATTLIST r p:x CDATA \"d\">]><r xmlns:p=\"urn:p\"/>",
+         Expect::ParseError},
         {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", Expect::Signs},
         // The xml prefix is bound everywhere: its declaration is not copied onto the signature.
         {"root declaring the xml prefix", L"<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\">t</r>",
@@ -271,7 +272,8 @@ TEST_F(HostileInput, LocalFilesAreNeverRead)
     for (const auto& form : forms) {
         for (bool asUrl : {false, true}) {
             SCOPED_TRACE(std::string(form.name) + (asUrl ? " as file URL" : " as path"));
-            const std::wstring existing = form.document(asUrl ? FileUrl(m_files.Named(form.name)) : m_files.Named(form.name));
+            const std::wstring existing =
+                form.document(asUrl ? FileUrl(m_files.Named(form.name)) : m_files.Named(form.name));
             const std::wstring missing = form.document(asUrl ? FileUrl(m_files.missing) : m_files.missing);
             const SignOutcome read = SignAfterFirst(existing);
             const SignOutcome notThere = SignAfterFirst(missing);

@@ -83,9 +83,7 @@ TEST_F(LongUse, TenThousandSignCalls)
     ASSERT_TRUE(SignText(control.get(), xml.c_str()));
     const SignResults first = ResultsOf(control.get());
     ASSERT_TRUE(IsWellFormed(first.signedXml));
-    ExpectLevelOff("sign", 10000, 1000, 1000, 1, [&](int) {
-        ASSERT_TRUE(SignText(control.get(), xml.c_str()));
-    });
+    ExpectLevelOff("sign", 10000, 1000, 1000, 1, [&](int) { ASSERT_TRUE(SignText(control.get(), xml.c_str())); });
     // The same document and key give the same signature every time.
     EXPECT_EQ(ResultsOf(control.get()), first);
 }

@@ -18,7 +18,6 @@ class PrivateKeyFailure : public SigningControlTest {};
 
 TEST_F(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 {
-
     const struct {
         const char* name;
         const TestCertificate& (*certificate)();
@@ -58,7 +57,6 @@ TEST_F(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 // a missing key: one box, FALSE, the earlier results and the selection kept.
 TEST_F(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
 {
-
     const std::wstring notRsa = L"Certificate's key is not an RSA key. Only RSA certificates can sign.";
     const std::wstring mismatch = L"Certificate's private key does not match its public key.";
     const struct {

@@ -67,9 +67,10 @@ ProcessFigures CurrentFigures()
 
 void PrintFigures(const char* what, int step, const ProcessFigures& figures)
 {
-    std::printf("%s %d: private %lu KB (PrivateUsage %lu KB), heaps %lu bytes, handles %lu (GetProcessHandleCount %lu)\n",
-                what, step, static_cast<unsigned long>(figures.privateBytes / 1024),
-                static_cast<unsigned long>(figures.privateUsage / 1024), static_cast<unsigned long>(figures.heapBytes),
-                static_cast<unsigned long>(figures.handles), static_cast<unsigned long>(figures.handleCount));
+    std::printf(
+        "%s %d: private %lu KB (PrivateUsage %lu KB), heaps %lu bytes, handles %lu (GetProcessHandleCount %lu)\n",
+        what, step, static_cast<unsigned long>(figures.privateBytes / 1024),
+        static_cast<unsigned long>(figures.privateUsage / 1024), static_cast<unsigned long>(figures.heapBytes),
+        static_cast<unsigned long>(figures.handles), static_cast<unsigned long>(figures.handleCount));
     std::fflush(stdout);
 }

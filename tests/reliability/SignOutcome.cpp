@@ -87,11 +87,12 @@ SignOutcome WatchedSign(IDispatch* control, const std::wstring& xml)
         if (!outcome.boxes.empty())
             return ::testing::AssertionFailure() << "TRUE with boxes: " << Narrow(Describe(outcome));
         if (outcome.after.signature.empty() ||
-            outcome.after.signedXml.find(L"<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"") == std::wstring::npos)
+            outcome.after.signedXml.find(L"<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"") ==
+                std::wstring::npos)
             return ::testing::AssertionFailure() << "TRUE, but the signed document does not hold the signature";
         if (!IsWellFormed(outcome.after.signedXml))
-            return ::testing::AssertionFailure() << "TRUE, but the signed document is not well-formed: "
-                                                 << Narrow(outcome.after.signedXml);
+            return ::testing::AssertionFailure()
+                   << "TRUE, but the signed document is not well-formed: " << Narrow(outcome.after.signedXml);
         return ::testing::AssertionSuccess();
     }
     if (outcome.boxes.size() != 1 || outcome.boxes[0].icon != static_cast<UINT>(MB_ICONERROR))

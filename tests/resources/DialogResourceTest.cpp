@@ -32,13 +32,22 @@ struct ExpectedDialog {
 };
 
 const ExpectedDialog kDialogs[] = {
-    {1, 0x80C800C0, 34, 22, 231, 63, L"About QuillforgePennaAX Control",
+    {1,
+     0x80C800C0,
+     34,
+     22,
+     231,
+     63,
+     L"About QuillforgePennaAX Control",
      {{0xFFFFFFFF, kStaticClass, L"Xml Signature ActiveX Control, Version 1.0", 7, 7, 170, 8, 0x50020000},
       {IDOK, kButtonClass, L"OK", 192, 7, 32, 16, 0x50030001}}},
     {200, 0x40000040, 0, 0, 250, 62, L"", {}},
 };
 
-void PrintTo(const ExpectedDialog& dialog, std::ostream* out) { *out << "dialog " << dialog.resourceId; }
+void PrintTo(const ExpectedDialog& dialog, std::ostream* out)
+{
+    *out << "dialog " << dialog.resourceId;
+}
 
 class DialogResource : public testing::TestWithParam<ExpectedDialog> {};
 

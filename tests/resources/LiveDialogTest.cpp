@@ -24,7 +24,10 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
-INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
 
 // Ends the modal run with the command the dialog manager turns Enter into.
 INT_PTR CALLBACK PressEnter(HWND dialog, UINT message, WPARAM wParam, LPARAM)

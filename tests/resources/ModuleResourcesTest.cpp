@@ -59,7 +59,7 @@ TEST(ModuleResources, AreUsEnglishOnly)
         WORD id;
     };
     const Case cases[] = {
-        {L"TYPELIB", 1}, {RT_DIALOG, 1}, {RT_DIALOG, 200},    {RT_STRING, 1},   {RT_STRING, 13},
+        {L"TYPELIB", 1}, {RT_DIALOG, 1}, {RT_DIALOG, 200},   {RT_STRING, 1},   {RT_STRING, 13},
         {RT_BITMAP, 1},  {RT_ICON, 1},   {RT_GROUP_ICON, 1}, {RT_MANIFEST, 2}, {RT_VERSION, 1},
     };
     ResourceModule module;
@@ -82,9 +82,8 @@ TEST(ModuleResources, CarryOneManifestOnly)
     ResourceBytes bytes = module.Find(RT_MANIFEST, MAKEINTRESOURCEW(2));
     ASSERT_NE(bytes.data, nullptr);
     const std::string manifest(reinterpret_cast<const char*>(bytes.data), bytes.size);
-    EXPECT_EQ(manifest,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-              "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n");
+    EXPECT_EQ(manifest, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n");
 }
 
 BITMAPINFOHEADER HeaderAt(const BYTE* data)
@@ -111,8 +110,8 @@ TEST(ToolboxBitmap, IsSixteenByFifteenInSixteenColours)
     // Header, a full 16-entry palette, then 15 rows of 8 bytes (16 pixels at 4 bits).
     EXPECT_EQ(bytes.size, sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD) + 15 * 8);
 
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        LoadImageW(module.get(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageW(module.get(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     ASSERT_NE(bitmap, nullptr);
     DIBSECTION section{};
     EXPECT_EQ(GetObjectW(bitmap, sizeof section, &section), static_cast<int>(sizeof section));

@@ -9,10 +9,7 @@ std::wstring ModulePath()
     return path + L"QuillforgePennaLiteAX.dll";
 }
 
-ResourceModule::ResourceModule()
-    : m_module(LoadLibraryExW(ModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
-{
-}
+ResourceModule::ResourceModule() : m_module(LoadLibraryExW(ModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
 
 ResourceModule::~ResourceModule()
 {

@@ -20,10 +20,7 @@ constexpr GUID kStdOleLibrary = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 
 
 class TypeLibrary : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &s_library), S_OK);
-    }
+    static void SetUpTestSuite() { ASSERT_EQ(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &s_library), S_OK); }
     static void TearDownTestSuite() { s_library.Reset(); }
 
     void SetUp() override { ASSERT_NE(s_library, nullptr); }
@@ -160,7 +157,6 @@ TEST_F(TypeLibrary, DispatchInterfacesDeriveFromImportedIDispatch)
         EXPECT_EQ(DocumentationOf(imported.Get(), -1).name, L"stdole");
     }
 }
-
 
 // A member's name, help string and no help context, and its name leads back to its id.
 void ExpectNamedMember(ITypeInfo* type, const wchar_t* name, MEMBERID id, const wchar_t* help)

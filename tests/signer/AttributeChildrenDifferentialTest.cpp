@@ -28,15 +28,26 @@ public:
     TextNodesFromTheStart& operator=(const TextNodesFromTheStart&) = delete;
 };
 
-constexpr wchar_t kDocument[] =
-    L"<!DOCTYPE r [<!ENTITY e \"<i a='in entity'/>\"><!ATTLIST r d CDATA \"dv\">]>"
-    L"<r a=\"x&amp;y\" b=\"\" xmlns:p=\"urn:p\" p:c=\"z\">&e;</r>";
+constexpr wchar_t kDocument[] = L"<!DOCTYPE r [<!ENTITY e \"<i a='in entity'/>\"><!ATTLIST r d CDATA \"dv\">]>"
+                                L"<r a=\"x&amp;y\" b=\"\" xmlns:p=\"urn:p\" p:c=\"z\">&e;</r>";
 
-std::u16string Text(const XMLCh* text) { return text ? std::u16string(text) : u"(null)"; }
-std::u16string Count(XMLSize_t count) { return std::u16string(1, static_cast<char16_t>(u'0' + count)); }
+std::u16string Text(const XMLCh* text)
+{
+    return text ? std::u16string(text) : u"(null)";
+}
+std::u16string Count(XMLSize_t count)
+{
+    return std::u16string(1, static_cast<char16_t>(u'0' + count));
+}
 
-DOMElement* Root(DOMDocument* document) { return document->getDocumentElement(); }
-DOMAttr* Attribute(DOMDocument* document, const XMLCh* name) { return Root(document)->getAttributeNode(name); }
+DOMElement* Root(DOMDocument* document)
+{
+    return document->getDocumentElement();
+}
+DOMAttr* Attribute(DOMDocument* document, const XMLCh* name)
+{
+    return Root(document)->getAttributeNode(name);
+}
 
 // One question asked of the parsed document, and what it answered.
 struct Question {
@@ -82,9 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         Question{"FirstAndLastChild",
                  [](DOMDocument* d) {
                      DOMAttr* a = Attribute(d, u"a");
-                     return Text(a->getFirstChild()->getNodeValue()) + u"|" +
-                            Text(a->getLastChild()->getNodeValue()) + u"|" +
-                            Count(a->getFirstChild() == a->getLastChild()) + u"|" +
+                     return Text(a->getFirstChild()->getNodeValue()) + u"|" + Text(a->getLastChild()->getNodeValue()) +
+                            u"|" + Count(a->getFirstChild() == a->getLastChild()) + u"|" +
                             Count(a->getFirstChild()->getParentNode() == a);
                  }},
         Question{"EmptyValueHasATextChild",
@@ -141,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      DOMAttr* a = Attribute(d, u"a");
                      a->appendChild(d->createTextNode(u"!"));
                      a->normalize();
-                     return Count(a->getChildNodes()->getLength()) + u"|" +
-                            Text(a->getFirstChild()->getNodeValue());
+                     return Count(a->getChildNodes()->getLength()) + u"|" + Text(a->getFirstChild()->getNodeValue());
                  }},
         Question{"EqualToItsCloneNotToAnother",
                  [](DOMDocument* d) {

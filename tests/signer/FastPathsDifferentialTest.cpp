@@ -122,8 +122,8 @@ Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0
     DSIGSignature* signature = provider.newSignature();
     signature->setPrettyPrint(false);
     signature->setDSIGNSPrefix(XMLUni::fgZeroLenString);
-    DOMElement* signatureElement = signature->createBlankSignature(
-        document, DSIGConstants::s_unicodeStrURIC14N_NOC, DSIGConstants::s_unicodeStrURIRSA_SHA1);
+    DOMElement* signatureElement = signature->createBlankSignature(document, DSIGConstants::s_unicodeStrURIC14N_NOC,
+                                                                   DSIGConstants::s_unicodeStrURIRSA_SHA1);
     DOMNamedNodeMap* attributes = root->getAttributes();
     for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
         const XMLCh* name = attributes->item(i)->getNodeName();
@@ -214,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<r xmlns:b=\"urn:a\" xmlns:a=\"urn:b\" b:x=\"1\" a:x=\"2\" y=\"3\" xmlns=\"urn:d\"/>",
                  L"<r xmlns=\"urn:d\" xmlns:a=\"urn:b\" xmlns:b=\"urn:a\" y=\"3\" b:x=\"1\" a:x=\"2\"></r>"},
         // By namespace first: "urn:a" before "urn:ab", whatever the local names.
-        RuleCase{"NamespaceThatBeginsAnotherFirst",
-                 L"<r xmlns:q=\"urn:ab\" xmlns:p=\"urn:a\" q:a=\"2\" p:c=\"1\"/>",
+        RuleCase{"NamespaceThatBeginsAnotherFirst", L"<r xmlns:q=\"urn:ab\" xmlns:p=\"urn:a\" q:a=\"2\" p:c=\"1\"/>",
                  L"<r xmlns:p=\"urn:a\" xmlns:q=\"urn:ab\" p:c=\"1\" q:a=\"2\"></r>"},
         RuleCase{"NamespacesOutsideTheBmpAfterTheRest",
                  L"<r xmlns:s=\"urn:\xD83D\xDE00\" xmlns:f=\"urn:\xFFFD\" s:a=\"1\" f:a=\"2\"/>",
@@ -231,16 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<r d=\"v&#x9;\"><b>x&amp;</b>&#xD;</r>"},
         RuleCase{"CharactersOfEveryLength", L"<r a=\"\x00E9\">\x20AC\xD83D\xDE00</r>",
                  L"<r a=\"\x00E9\">\x20AC\xD83D\xDE00</r>"},
-        RuleCase{"AnEarlierSignatureStays",
-                 L"<r><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature></r>",
-                 L"<r><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo></SignedInfo></Signature></r>"}),
+        RuleCase{
+            "AnEarlierSignatureStays",
+            L"<r><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature></r>",
+            L"<r><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo></SignedInfo></Signature></r>"}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 // UTF-8 cannot hold a lone surrogate, which only a program can put into a
 // DOM (the parser refuses one): the walk stops with an exception.
 TEST(DocumentWalk, StopsAtAnUnpairedSurrogate)
 {
-    for (const char16_t* text : {u"a\xD800", u"\xDC00" u"b", u"\xDBFF"}) {
+    for (const char16_t* text : {u"a\xD800",
+                                 u"\xDC00"
+                                 u"b",
+                                 u"\xDBFF"}) {
         const Alteration addText = [text](DOMDocument* document) {
             document->getDocumentElement()->appendChild(document->createTextNode(text));
         };

@@ -9,11 +9,13 @@
 
 namespace {
 
+// clang-format off
 const wchar_t* const kUris[] = {
     L"urn:a", L"urn:ab", L"urn:a:b", L"urn:b", L"http://example.com/ns",
     L"urn:\xD83D\xDE00",  // outside the BMP: after every BMP character by code point
     L"urn:\xFFFD", L"urn:\xE000",
 };
+// clang-format on
 const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a"};
 const wchar_t* const kElementNames[] = {L"r", L"c", L"d", L"e", L"item"};
 // "xmlnsx" is no declaration, though XSECC14n20010315 renders it among them.
@@ -22,15 +24,19 @@ const wchar_t* const kPrefixedLocalNames[] = {L"a", L"b", L"t", L"bz"};
 
 // Pieces of text as written in the document: references that the parser
 // resolves, characters that canonical XML escapes, characters of every UTF-8 length.
+// clang-format off
 const wchar_t* const kTextPieces[] = {
     L"plain", L" ", L"&amp;", L"&lt;", L"&gt;", L">", L"&#13;", L"&#9;", L"&#10;", L"\r\n", L"\r", L"\t",
     L"\n", L"\x00E9", L"\x20AC", L"\xD83D\xDE00", L"\xDBFF\xDFFD", L"&#x1F601;", L"\xFFFD", L"]]&gt;",
     L"'", L"\"", L"&#xD;&#xA;", L"&quot;",
 };
+// clang-format on
+// clang-format off
 const wchar_t* const kAttributePieces[] = {
     L"v", L" ", L"&amp;", L"&lt;", L">", L"&quot;", L"&apos;", L"'", L"&#13;", L"&#9;", L"&#10;", L"\t",
     L"\r\n", L"\n", L"\x00E9", L"\xD83D\xDE00", L"&#x10000;", L"\xE000",
 };
+// clang-format on
 const wchar_t* const kCdataPieces[] = {L"a<b>", L"&amp;", L"]]", L"]", L"\r\n", L"\t", L"\xD83D\xDE00", L"x"};
 const wchar_t* const kPiTargets[] = {L"pi", L"app-x", L"xml-stylesheet", L"t"};
 

@@ -21,8 +21,8 @@ CertificateKey KeyOf(const TestCertificate& certificate)
     const UniqueCertContext inStore = FindTestCertificate(certificate);
     CertificateKey key;
     HCRYPTPROV provider = 0;
-    EXPECT_TRUE(inStore && CryptAcquireCertificatePrivateKey(inStore.get(), 0, nullptr, &provider, &key.keySpec,
-                                                             nullptr));
+    EXPECT_TRUE(inStore &&
+                CryptAcquireCertificatePrivateKey(inStore.get(), 0, nullptr, &provider, &key.keySpec, nullptr));
     key.provider.reset(provider);
     return key;
 }

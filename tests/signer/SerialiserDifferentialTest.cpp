@@ -56,7 +56,7 @@ struct Settings {
     bool entities;         // entity references written as references
     bool discardDefaults;  // attributes that the DTD defaulted left out
     bool prettyPrint;
-    bool wholeDocument;    // the document node, not its root element
+    bool wholeDocument;  // the document node, not its root element
 };
 
 struct Written {
@@ -91,12 +91,9 @@ Written Serialise(DOMDocument* document, const Settings& settings)
 
 // The product's settings first: the ways that Sign takes.
 const Settings kSettings[] = {
-    {"AsSignWrites", false, false, false, false},
-    {"DefaultsDiscarded", false, true, false, false},
-    {"EntityReferencesKept", true, false, false, false},
-    {"LibraryDefaults", true, true, false, false},
-    {"PrettyPrinted", false, false, true, false},
-    {"WholeDocument", false, false, false, true},
+    {"AsSignWrites", false, false, false, false},        {"DefaultsDiscarded", false, true, false, false},
+    {"EntityReferencesKept", true, false, false, false}, {"LibraryDefaults", true, true, false, false},
+    {"PrettyPrinted", false, false, true, false},        {"WholeDocument", false, false, false, true},
 };
 
 void ExpectAlike(DOMDocument* document, const Settings& settings, const std::string& name)
@@ -136,7 +133,10 @@ struct Changed {
     std::function<void(DOMDocument*)> change;
 };
 
-DOMElement* Root(DOMDocument* document) { return document->getDocumentElement(); }
+DOMElement* Root(DOMDocument* document)
+{
+    return document->getDocumentElement();
+}
 
 const XMLCh kXmlns[] = u"http://www.w3.org/2000/xmlns/";
 
@@ -154,7 +154,10 @@ TEST_P(ChangedDocuments, SerialiseAsTheLibraryDoesUnderEverySetting)
     }
 }
 
-std::wstring Run(size_t length) { return std::wstring(length, L'x'); }
+std::wstring Run(size_t length)
+{
+    return std::wstring(length, L'x');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ChangedDocuments,
@@ -191,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         Changed{"ControlCharacterInText", L"<r><i/></r>",
                 [](DOMDocument* d) { Root(d)->appendChild(d->createTextNode(u"ok\x01")); }},
         Changed{"LoneLowSurrogateInText", L"<r><i/></r>",
-                [](DOMDocument* d) { Root(d)->appendChild(d->createTextNode(u"\xDC00" u"b")); }},
+                [](DOMDocument* d) {
+                    Root(d)->appendChild(d->createTextNode(u"\xDC00"
+                                                           u"b"));
+                }},
         Changed{"HighSurrogateAtTheEndOfAnAttribute", L"<r><i/></r>",
                 [](DOMDocument* d) { Root(d)->setAttribute(u"a", u"v\xD800"); }},
         Changed{"NonCharacterInAnAttribute", L"<r><i/></r>",
@@ -225,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
 // successes compared.
 TEST(SerialiserFailures, CharactersThatMayNotBeWrittenFailTheWrite)
 {
-    for (const char16_t* text : {u"ok\x01", u"\xDC00" u"b", u"v\xD800", u"\xFFFE"}) {
+    for (const char16_t* text : {u"ok\x01",
+                                 u"\xDC00"
+                                 u"b",
+                                 u"v\xD800", u"\xFFFE"}) {
         Parsed parsed(L"<r/>");
         ASSERT_NE(parsed.Document(), nullptr);
         Root(parsed.Document())->setAttribute(u"a", text);

@@ -51,15 +51,15 @@ TEST_P(NotWellFormed, ShowsParseErrorAndKeepsResults)
     EXPECT_EQ(ResultsOf(signer), before);
 }
 
-std::string CaseName(const testing::TestParamInfo<BadText>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<BadText>& info)
+{
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotWellFormed,
-                         testing::Values(BadText{"Empty", L""},
-                                         BadText{"PlainText", L"not xml at all"},
-                                         BadText{"Unclosed", L"<r><a></a>"},
-                                         BadText{"MismatchedTags", L"<r></s>"},
-                                         BadText{"TwoRoots", L"<r/><s/>"},
-                                         BadText{"UnboundPrefix", L"<p:r/>"},
+                         testing::Values(BadText{"Empty", L""}, BadText{"PlainText", L"not xml at all"},
+                                         BadText{"Unclosed", L"<r><a></a>"}, BadText{"MismatchedTags", L"<r></s>"},
+                                         BadText{"TwoRoots", L"<r/><s/>"}, BadText{"UnboundPrefix", L"<p:r/>"},
                                          BadText{"UndeclaredEntity", L"<r>&nothing;</r>"},
                                          BadText{"BillionLaughs", BillionLaughs()}),
                          CaseName);

@@ -42,8 +42,8 @@ TEST(SignatureMethod, EachMethodWithEachKeySize)
     const std::wstring xml = L"<order id=\"7\"><line>one</line><line>two</line></order>";
     for (const Method& method : kMethods) {
         for (const TestCertificate& certificate : SigningCertificates()) {
-            SCOPED_TRACE(testing::Message() << std::string(method.name, method.name + wcslen(method.name)) << " "
-                                            << certificate.bits);
+            SCOPED_TRACE(testing::Message()
+                         << std::string(method.name, method.name + wcslen(method.name)) << " " << certificate.bits);
             CXmlSigner signer;
             ASSERT_TRUE(signer.SetSignatureMethod(method.name));
             EXPECT_STREQ(signer.GetSignatureMethod(), method.signatureMethod);

@@ -17,7 +17,10 @@ struct FormCase {
     WrittenForms forms = WrittenForms::All;
 };
 
-std::string CaseName(const testing::TestParamInfo<FormCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<FormCase>& info)
+{
+    return info.param.name;
+}
 
 class SignedForm : public testing::TestWithParam<FormCase> {};
 
@@ -54,8 +57,8 @@ TEST_P(SignedForm, IsTheRootWithTheSignatureAsLastChild)
 INSTANTIATE_TEST_SUITE_P(
     Documents, SignedForm,
     testing::Values(
-        FormCase{"NoNamespaces", L"<root><a>text</a><b x=\"1\"/></root>", L"</root>",
-                 L"<root><a>text</a><b x=\"1\"/>", L""},
+        FormCase{"NoNamespaces", L"<root><a>text</a><b x=\"1\"/></root>", L"</root>", L"<root><a>text</a><b x=\"1\"/>",
+                 L""},
         FormCase{"DefaultAndPrefixedNamespaces",
                  L"<d:doc xmlns=\"urn:default\" xmlns:d=\"urn:d\" xml:lang=\"en\" id=\"7\" xmlns:e=\"urn:e\">"
                  L"<e:item>1</e:item><plain/></d:doc>",
@@ -65,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<d:doc xmlns:d=\"urn:d\" id=\"7\" xml:lang=\"en\" xmlns=\"urn:default\" xmlns:e=\"urn:e\">"
                  L"<e:item>1</e:item><plain xmlns=\"urn:default\"/>",
                  L" xmlns:d=\"urn:d\" xmlns:e=\"urn:e\""},
-        FormCase{"MixedCaseXmlnsPrefix",
-                 L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/></r>", L"</r>",
+        FormCase{"MixedCaseXmlnsPrefix", L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/></r>", L"</r>",
                  L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/>",
                  // "XmlNs:flag" is an attribute in the namespace urn:mixed, not a declaration.
                  L" xmlns:XmlNs=\"urn:mixed\""},
@@ -75,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<r xmlns:p=\"urn:p\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"><p:c/>",
                  // The xml prefix is bound everywhere: its declaration travels nowhere.
                  L" xmlns:p=\"urn:p\""},
-        FormCase{"DeclarationsOnDescendantsOnly",
-                 L"<r><c xmlns:p=\"urn:p\" xmlns=\"urn:inner\"><p:x/></c></r>", L"</r>",
-                 L"<r><c xmlns=\"urn:inner\" xmlns:p=\"urn:p\"><p:x/></c>", L""},
+        FormCase{"DeclarationsOnDescendantsOnly", L"<r><c xmlns:p=\"urn:p\" xmlns=\"urn:inner\"><p:x/></c></r>",
+                 L"</r>", L"<r><c xmlns=\"urn:inner\" xmlns:p=\"urn:p\"><p:x/></c>", L""},
         FormCase{"PrologAndEpilogOutsideRoot",
                  L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r>\n<!--before--><?pi data?>"
                  L"<r>line1\r\nline2<!--inside--></r>\n<!--after--><?pi after?>",

@@ -79,11 +79,11 @@ std::wstring ElementText(const std::wstring& xml, const std::wstring& name)
 std::vector<BYTE> Base64Decode(const std::wstring& text)
 {
     DWORD size = 0;
-    CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size,
-                         nullptr, nullptr);
+    CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size, nullptr,
+                         nullptr);
     std::vector<BYTE> bytes(size);
-    if (!CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, bytes.data(),
-                              &size, nullptr, nullptr))
+    if (!CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, bytes.data(), &size,
+                              nullptr, nullptr))
         return {};
     bytes.resize(size);
     return bytes;

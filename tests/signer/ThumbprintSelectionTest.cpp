@@ -26,7 +26,10 @@ struct ThumbprintCase {
     std::wstring (*make)(const std::wstring& thumbprint);
 };
 
-std::string CaseName(const testing::TestParamInfo<ThumbprintCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<ThumbprintCase>& info)
+{
+    return info.param.name;
+}
 
 class MatchingThumbprint : public testing::TestWithParam<ThumbprintCase> {};
 class NonMatchingThumbprint : public testing::TestWithParam<ThumbprintCase> {};

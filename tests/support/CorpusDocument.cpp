@@ -21,8 +21,8 @@ std::wstring FromUtf8(const std::string& bytes)
 {
     if (bytes.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (size == 0)
         throw std::runtime_error("a corpus document is not valid UTF-8");
     std::wstring text(static_cast<size_t>(size), L'\0');
@@ -49,7 +49,8 @@ std::string DeclaredEncoding(const std::string& bytes)
         return {};
     const size_t start = name + 10;
     std::string encoding = declaration.substr(start, declaration.find(declaration[start - 1], start) - start);
-    std::transform(encoding.begin(), encoding.end(), encoding.begin(), [](char c) { return static_cast<char>(toupper(c)); });
+    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                   [](char c) { return static_cast<char>(toupper(c)); });
     return encoding;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 void CreateDirectories(const std::wstring& path)
 {
-    for (size_t end = path.find_first_of(L"/\\", 3); ; end = path.find_first_of(L"/\\", end + 1)) {
+    for (size_t end = path.find_first_of(L"/\\", 3);; end = path.find_first_of(L"/\\", end + 1)) {
         const std::wstring part = path.substr(0, end);
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             throw std::runtime_error("cannot create the output directory");

@@ -16,8 +16,11 @@ BOOL Refuse()
 
 }  // namespace
 
-#define REFUSED_ENTRY(name, ...) \
-    extern "C" __declspec(dllexport) BOOL WINAPI name(__VA_ARGS__) { return Refuse(); }
+#define REFUSED_ENTRY(name, ...)                                   \
+    extern "C" __declspec(dllexport) BOOL WINAPI name(__VA_ARGS__) \
+    {                                                              \
+        return Refuse();                                           \
+    }
 
 REFUSED_ENTRY(CPAcquireContext, HCRYPTPROV*, LPCSTR, DWORD, void*)
 REFUSED_ENTRY(CPReleaseContext, HCRYPTPROV, DWORD)

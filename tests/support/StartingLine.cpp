@@ -2,7 +2,10 @@
 
 namespace {
 
-const wchar_t* NameOrNull(const std::wstring& name) { return name.empty() ? nullptr : name.c_str(); }
+const wchar_t* NameOrNull(const std::wstring& name)
+{
+    return name.empty() ? nullptr : name.c_str();
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@ UniqueCertContext FindTestCertificate(HCERTSTORE store, const TestCertificate& c
         hash.push_back(static_cast<BYTE>(std::stoi(certificate.thumbprint.substr(i, 2), nullptr, 16)));
     CRYPT_HASH_BLOB blob{static_cast<DWORD>(hash.size()), hash.data()};
     return UniqueCertContext(CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                                      CERT_FIND_SHA1_HASH, &blob, nullptr));
+                                                        CERT_FIND_SHA1_HASH, &blob, nullptr));
 }
 
 UniqueCertContext FindTestCertificate(const TestCertificate& certificate)
@@ -23,8 +23,8 @@ CertificateKey AcquireCertificateKey(PCCERT_CONTEXT certificate)
 {
     CertificateKey key;
     BOOL callerFrees = FALSE;
-    key.acquired = CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &key.provider, &key.keySpec,
-                                                     &callerFrees);
+    key.acquired =
+        CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &key.provider, &key.keySpec, &callerFrees);
     if (!key.acquired) {
         key.error = GetLastError();
         return key;

@@ -99,8 +99,8 @@ void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
     const UniqueCryptProv owned(provider);
     const std::string blob = ReadFixture(blobFile);
     HCRYPTKEY key = 0;
-    if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0,
-                        0, &key))
+    if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0, 0,
+                        &key))
         Fail("CryptImportKey");
     CryptDestroyKey(key);
 }
@@ -186,7 +186,8 @@ void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
 void InstallRefusingProvider()
 {
     const std::wstring image = ProgramDirectory() + L"RefusingProvider.dll";
-    const std::wstring key = std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
+    const std::wstring key =
+        std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
     const UniqueRegKey provider = registry::CreateKey(HKEY_LOCAL_MACHINE, key.c_str());
     const DWORD type = PROV_RSA_FULL;
     if (!provider || !registry::SetString(provider.get(), L"Image Path", image.c_str()) ||
@@ -210,16 +211,46 @@ void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const s
 
 }  // namespace
 
-const TestCertificate& Rsa1024Certificate() { return Lookup(L"rsa1024"); }
-const TestCertificate& Rsa2048Certificate() { return Lookup(L"rsa2048"); }
-const TestCertificate& Rsa4096Certificate() { return Lookup(L"rsa4096"); }
-const TestCertificate& Rsa8192Certificate() { return Lookup(L"rsa8192"); }
-const TestCertificate& UnusableKeyCertificate() { return Lookup(L"keyless"); }
-const TestCertificate& RefusedKeyCertificate() { return Lookup(L"refused"); }
-const TestCertificate& DsaCertificate() { return Lookup(L"dsa1024"); }
-const TestCertificate& EcdsaCertificate() { return Lookup(L"ecdsa256"); }
-const TestCertificate& MismatchedKeyCertificate() { return Lookup(L"mismatched"); }
-const TestCertificate& Sha1OnlyProviderCertificate() { return Lookup(L"schannel"); }
+const TestCertificate& Rsa1024Certificate()
+{
+    return Lookup(L"rsa1024");
+}
+const TestCertificate& Rsa2048Certificate()
+{
+    return Lookup(L"rsa2048");
+}
+const TestCertificate& Rsa4096Certificate()
+{
+    return Lookup(L"rsa4096");
+}
+const TestCertificate& Rsa8192Certificate()
+{
+    return Lookup(L"rsa8192");
+}
+const TestCertificate& UnusableKeyCertificate()
+{
+    return Lookup(L"keyless");
+}
+const TestCertificate& RefusedKeyCertificate()
+{
+    return Lookup(L"refused");
+}
+const TestCertificate& DsaCertificate()
+{
+    return Lookup(L"dsa1024");
+}
+const TestCertificate& EcdsaCertificate()
+{
+    return Lookup(L"ecdsa256");
+}
+const TestCertificate& MismatchedKeyCertificate()
+{
+    return Lookup(L"mismatched");
+}
+const TestCertificate& Sha1OnlyProviderCertificate()
+{
+    return Lookup(L"schannel");
+}
 
 std::vector<TestCertificate> SigningCertificates()
 {

@@ -7,8 +7,8 @@
 struct TestCertificate {
     std::wstring thumbprint;  // SHA-1, upper-case hexadecimal, no separators
     int bits;
-    std::wstring subject;     // common name
-    std::wstring name;        // short name, used in the names of output files
+    std::wstring subject;  // common name
+    std::wstring name;     // short name, used in the names of output files
 };
 
 const TestCertificate& Rsa1024Certificate();
