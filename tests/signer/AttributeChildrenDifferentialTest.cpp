@@ -1,15 +1,11 @@
 // Attributes that the parser made keep their value as a string in our Xerces
 // patches, until their children are asked for. Whatever a caller asks of
 // them gives what it gave when every value had its text node from the start.
-#include "ParserSettings.h"
+#include "LibraryWays.h"
+#include "ParsedAsSign.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/dom/impl/DOMAttrImpl.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
 #include <functional>
 #include <memory>
@@ -18,15 +14,6 @@
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
-
-// Values as text nodes from the start while it lives; kept as strings again after.
-class TextNodesFromTheStart {
-public:
-    TextNodesFromTheStart() { DOMAttrImpl::setValuesKeptAsText(false); }
-    ~TextNodesFromTheStart() { DOMAttrImpl::setValuesKeptAsText(true); }
-    TextNodesFromTheStart(const TextNodesFromTheStart&) = delete;
-    TextNodesFromTheStart& operator=(const TextNodesFromTheStart&) = delete;
-};
 
 constexpr wchar_t kDocument[] = L"<!DOCTYPE r [<!ENTITY e \"<i a='in entity'/>\"><!ATTLIST r d CDATA \"dv\">]>"
                                 L"<r a=\"x&amp;y\" b=\"\" xmlns:p=\"urn:p\" p:c=\"z\">&e;</r>";
@@ -57,17 +44,11 @@ struct Question {
 
 std::u16string Answer(const Question& question)
 {
-    SecurityManager limits;
-    XercesDOMParser parser;
-    ApplySigningParserSettings(parser, limits);
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(kDocument), sizeof(kDocument) - sizeof(wchar_t),
-                             u"attributes", false);
-    source.setEncoding(XMLUni::fgXMLChEncodingString);
-    parser.parse(source);
-    if (parser.getErrorCount() > 0)
+    ParsedAsSign parsed(kDocument);
+    if (!parsed.Document())
         return u"not parsed";
     try {
-        return question.ask(parser.getDocument());
+        return question.ask(parsed.Document());
     } catch (const DOMException& e) {
         return u"DOMException " + Count(e.code % 10);
     }
@@ -80,7 +61,7 @@ TEST_P(AttributeChildren, AnswerAsWithTextNodesFromTheStart)
     const std::u16string kept = Answer(GetParam());
     std::u16string fromTheStart;
     {
-        const TextNodesFromTheStart setting;
+        const LibraryWays setting(kValuesKeptAsText);
         fromTheStart = Answer(GetParam());
     }
     EXPECT_NE(kept, u"not parsed");

@@ -8,25 +8,21 @@
 #include "CorpusDocument.h"
 #include "DocumentLimits.h"
 #include "GeneratedDocuments.h"
-#include "ParserSettings.h"
+#include "LibraryWays.h"
+#include "ParsedAsSign.h"
+#include "SignatureSteps.h"
 #include "SignerTestSupport.h"
+#include "WindowsText.h"
 #include "XmlTexts.h"
 #include "WideTextTarget.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/dom/impl/DOMAttrImpl.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLFormatter.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
-#include <xsec/dsig/DSIGConstants.hpp>
 #include <xsec/dsig/DSIGReference.hpp>
-#include <xsec/dsig/DSIGSignature.hpp>
+#include <xsec/dsig/DSIGReferenceList.hpp>
 #include <xsec/framework/XSECException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
-#include <xsec/transformers/TXFMC14n.hpp>
 #include <xsec/utils/XSECBinTXFMInputStream.hpp>
 
 #include <functional>
@@ -38,26 +34,6 @@
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
-
-// Our ways (the canonical walk, the serialiser's native UTF-16, attribute
-// values kept as strings) or the libraries' own while it lives; ours again after.
-class OurWays {
-public:
-    explicit OurWays(bool on)
-    {
-        TXFMC14n::setDocumentWalk(on);
-        XMLFormatter::setNativeUTF16Runs(on);
-        DOMAttrImpl::setValuesKeptAsText(on);
-    }
-    ~OurWays()
-    {
-        TXFMC14n::setDocumentWalk(true);
-        XMLFormatter::setNativeUTF16Runs(true);
-        DOMAttrImpl::setValuesKeptAsText(true);
-    }
-    OurWays(const OurWays&) = delete;
-    OurWays& operator=(const OurWays&) = delete;
-};
 
 struct Canonical {
     bool parsed = false;
@@ -100,39 +76,23 @@ using Alteration = std::function<void(DOMDocument*)>;
 
 Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0, const Alteration& alter = nullptr)
 {
-    const OurWays setting(ours);
-    SecurityManager limits;
-    XercesDOMParser parser;
-    ApplySigningParserSettings(parser, limits);
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size() * sizeof(XMLCh), u"differential",
-                             false);
-    source.setEncoding(XMLUni::fgXMLChEncodingString);
-    parser.parse(source);
-
+    const LibraryWays setting(ours ? 0u : kAllFastPaths);
+    ParsedAsSign parsed(xml);
     Canonical result;
-    if (parser.getErrorCount() > 0)
+    DOMDocument* document = parsed.Document();
+    if (!document)
         return result;
     result.parsed = true;
 
-    DOMDocument* document = parser.getDocument();
     if (alter)
         alter(document);
     DOMElement* root = document->getDocumentElement();
     XSECProvider provider;
-    DSIGSignature* signature = provider.newSignature();
-    signature->setPrettyPrint(false);
-    signature->setDSIGNSPrefix(XMLUni::fgZeroLenString);
-    DOMElement* signatureElement = signature->createBlankSignature(document, DSIGConstants::s_unicodeStrURIC14N_NOC,
-                                                                   DSIGConstants::s_unicodeStrURIRSA_SHA1);
-    DOMNamedNodeMap* attributes = root->getAttributes();
-    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-        const XMLCh* name = attributes->item(i)->getNodeName();
-        if (XMLString::startsWith(name, u"xmlns:") && !XMLString::equals(name, u"xmlns:xml"))
-            signatureElement->setAttribute(name, attributes->item(i)->getNodeValue());
-    }
-    DSIGReference* reference = signature->createReference(XMLUni::fgZeroLenString, DSIGConstants::s_unicodeStrURISHA1);
-    reference->appendEnvelopedSignatureTransform();
-    root->appendChild(signatureElement);
+    const BlankSignature blank = CreateSignature(provider, document, DefaultSignatureProfile());
+    CopyNamespaceDeclarations(root, blank.element);
+    AddDocumentReference(*blank.signature, DefaultSignatureProfile());
+    DSIGReference* reference = blank.signature->getReferenceList()->item(0);
+    root->appendChild(blank.element);
 
     const std::unique_ptr<XSECBinTXFMInputStream, ReleaseStream> stream(reference->makeBinInputStream());
     std::vector<XMLByte> buffer(65536);
@@ -148,32 +108,6 @@ Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0
     result.digest.assign(reinterpret_cast<const char*>(digest), length);
     result.serialised = Serialised(root);
     return result;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned long c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
 }
 
 // The rules, each in a document small enough to state its canonical form.
@@ -192,7 +126,7 @@ TEST_P(DocumentWalkRules, GiveTheCanonicalFormBothWays)
         SCOPED_TRACE(ours ? "our ways" : "the libraries' own");
         const Canonical form = CanonicalForm(c.xml, ours);
         ASSERT_TRUE(form.parsed);
-        EXPECT_EQ(form.bytes, Utf8(c.canonical));
+        EXPECT_EQ(form.bytes, ToUtf8(c.canonical));
     }
 }
 
@@ -274,7 +208,7 @@ TEST(FastPathsDifferential, GeneratedDocumentsCanonicaliseAndSerialiseAsTheLibra
 {
     for (unsigned seed = 1; seed <= 3000; ++seed) {
         const std::wstring xml = GeneratedDocument(seed);
-        ExpectAlike(xml, "seed " + std::to_string(seed) + ": " + Utf8(xml), seed);
+        ExpectAlike(xml, "seed " + std::to_string(seed) + ": " + ToUtf8(xml), seed);
         if (HasFailure())
             break;  // the first document that differs says enough
     }
@@ -336,13 +270,13 @@ TEST(FastPathsDifferential, CorpusAndHostileDocumentsSignAlike)
         SCOPED_TRACE(document.name);
         Results ours;
         {
-            const OurWays setting(true);
+            const LibraryWays setting(0);
             const Watched call = WatchedSign(signer, document.xml);
             ASSERT_TRUE(call.result);
             EXPECT_TRUE(call.boxes.empty());
             ours = ResultsOf(signer);
         }
-        const OurWays setting(false);
+        const LibraryWays setting(kAllFastPaths);
         const Watched call = WatchedSign(signer, document.xml);
         ASSERT_TRUE(call.result);
         EXPECT_TRUE(call.boxes.empty());

@@ -5,15 +5,12 @@
 // makes (namespaces the serialiser must declare, characters it must refuse)
 // and for texts that end or cross the 16K characters the formatter collects.
 #include "GeneratedDocuments.h"
-#include "ParserSettings.h"
+#include "LibraryWays.h"
+#include "ParsedAsSign.h"
 #include "WideTextTarget.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLFormatter.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <functional>
@@ -23,33 +20,6 @@
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
-
-// The library's own formatter while it lives, ours again after.
-class LibraryFormatter {
-public:
-    LibraryFormatter() { XMLFormatter::setNativeUTF16Runs(false); }
-    ~LibraryFormatter() { XMLFormatter::setNativeUTF16Runs(true); }
-    LibraryFormatter(const LibraryFormatter&) = delete;
-    LibraryFormatter& operator=(const LibraryFormatter&) = delete;
-};
-
-// A document parsed as Sign parses it; the parser owns it.
-class Parsed {
-public:
-    explicit Parsed(const std::wstring& xml)
-    {
-        ApplySigningParserSettings(m_parser, m_limits);
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size() * sizeof(XMLCh),
-                                 u"serialiser", false);
-        source.setEncoding(XMLUni::fgXMLChEncodingString);
-        m_parser.parse(source);
-    }
-    DOMDocument* Document() { return m_parser.getErrorCount() == 0 ? m_parser.getDocument() : nullptr; }
-
-private:
-    SecurityManager m_limits;
-    XercesDOMParser m_parser;
-};
 
 struct Settings {
     const char* name;
@@ -101,7 +71,7 @@ void ExpectAlike(DOMDocument* document, const Settings& settings, const std::str
     const Written ours = Serialise(document, settings);
     Written library;
     {
-        const LibraryFormatter setting;
+        const LibraryWays setting(kNativeUtf16Runs);
         library = Serialise(document, settings);
     }
     EXPECT_EQ(ours.written, library.written) << name;
@@ -115,7 +85,7 @@ class SerialiserSettings : public testing::TestWithParam<Settings> {};
 TEST_P(SerialiserSettings, GeneratedDocumentsSerialiseAsTheLibraryDoes)
 {
     for (unsigned seed = 1; seed <= 3000; ++seed) {
-        Parsed parsed(GeneratedDocument(seed));
+        ParsedAsSign parsed(GeneratedDocument(seed));
         ASSERT_NE(parsed.Document(), nullptr) << "seed " << seed;
         ExpectAlike(parsed.Document(), GetParam(), "seed " + std::to_string(seed));
         if (HasFailure())
@@ -147,7 +117,7 @@ TEST_P(ChangedDocuments, SerialiseAsTheLibraryDoesUnderEverySetting)
     const Changed& c = GetParam();
     for (const Settings& settings : kSettings) {
         SCOPED_TRACE(settings.name);
-        Parsed parsed(c.xml);
+        ParsedAsSign parsed(c.xml);
         ASSERT_NE(parsed.Document(), nullptr);
         c.change(parsed.Document());
         ExpectAlike(parsed.Document(), settings, c.name);
@@ -235,7 +205,7 @@ TEST(SerialiserFailures, CharactersThatMayNotBeWrittenFailTheWrite)
                                  u"\xDC00"
                                  u"b",
                                  u"v\xD800", u"\xFFFE"}) {
-        Parsed parsed(L"<r/>");
+        ParsedAsSign parsed(L"<r/>");
         ASSERT_NE(parsed.Document(), nullptr);
         Root(parsed.Document())->setAttribute(u"a", text);
         const Written written = Serialise(parsed.Document(), kSettings[0]);
