@@ -11,7 +11,7 @@ if [[ "$(cat "$WINEPREFIX/.ready" 2>/dev/null)" != "$WINEARCH" ]]; then
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
   # There is no window manager under Xvfb: windows that wait for one to
   # acknowledge them stall each dialog for seconds.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  QUILLFORGE_ARCH=x86 system_wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -w
   echo "$WINEARCH" > "$WINEPREFIX/.ready"
 fi

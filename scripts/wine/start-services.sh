@@ -9,4 +9,4 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 # Exit code 2: a server of the prefix is running already, and it stays.
 wineserver -p60 || [[ $? -eq 2 ]]
-wine cmd /c exit </dev/null >/dev/null 2>&1
+QUILLFORGE_ARCH=x86 system_wine cmd /c exit </dev/null >/dev/null 2>&1
