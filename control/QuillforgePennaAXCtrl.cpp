@@ -84,14 +84,18 @@ DWORD CQuillforgePennaAXCtrl::GetMiscStatus()
     return kMiscStatus;
 }
 
+// A method that succeeds leaves no earlier failure in LastError; AboutBox
+// and Test cannot fail.
 void CQuillforgePennaAXCtrl::AboutBox()
 {
+    m_signer.Errors().Clear();
     CDialog about(IDD_ABOUTBOX_QUILLFORGEPENNAAX);
     about.DoModal();
 }
 
 VARIANT_BOOL CQuillforgePennaAXCtrl::Test(LPCWSTR TestPrm)
 {
+    m_signer.Errors().Clear();
     AfxMessageBox(TestPrm, MB_OK);
     return VARIANT_TRUE;
 }

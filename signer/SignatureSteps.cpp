@@ -1,6 +1,5 @@
 #include "SignatureSteps.h"
 
-#include "Base64Text.h"
 #include "XercesOwners.h"
 
 #include <xercesc/util/XMLUni.hpp>
@@ -12,7 +11,6 @@
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,13 +32,14 @@ UniqueXmlText ToXml(const std::string& text)
     return UniqueXmlText(XMLString::transcode(text.c_str()));
 }
 
-// Reads one of the key's numbers as base64 into a buffer sized by the key.
+// Reads one of the key's numbers as base64 into a buffer sized by the key:
+// the provider's own bound for one number is twice its length plus four.
 template <class Getter>
 std::string ReadKeyNumber(WinCAPICryptoKeyRSA& key, Getter getter, size_t keyBytes)
 {
-    std::vector<char> buffer(std::max(kMinimumKeyTextBuffer, Base64Capacity(keyBytes)));
+    std::vector<char> buffer(std::max(kMinimumKeyTextBuffer, keyBytes * 2 + 4));
     const unsigned int written = (key.*getter)(buffer.data(), static_cast<unsigned int>(buffer.size()));
-    return Base64OnOneLine(buffer.data(), written);
+    return std::string(buffer.data(), written);
 }
 
 size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
@@ -48,14 +47,6 @@ size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
     const DWORD bits =
         CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, &certificate->pCertInfo->SubjectPublicKeyInfo);
     return (bits + 7) / 8;
-}
-
-DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
-{
-    for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling())
-        if (XMLString::equals(child->getLocalName(), localName))
-            return child;
-    return nullptr;
 }
 
 }  // namespace
@@ -124,8 +115,7 @@ void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCR
     // The certificate object frees the context it is given: it gets its own reference.
     WinCAPICryptoX509 object(CertDuplicateCertificateContext(certificate), provider, 0);
     const safeBuffer& der = object.getDEREncodingSB();
-    const char* derText = der.rawCharBuffer();
-    const UniqueXmlText text = ToXml(Base64OnOneLine(derText, strlen(derText)));
+    const UniqueXmlText text(XMLString::transcode(der.rawCharBuffer()));
     signature.appendX509Data()->appendX509Certificate(text.get());
 }
 
@@ -137,5 +127,4 @@ void ComputeSignature(DOMElement* root, const BlankSignature& blank)
 {
     root->appendChild(blank.element);
     blank.signature->sign();
-    JoinBase64Lines(FirstChildElement(blank.element, u"SignatureValue"));
 }

@@ -3,6 +3,7 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "HashProvider.h"
+#include "NamespaceNames.h"
 #include "ParserSettings.h"
 #include "SignatureSteps.h"
 #include "SigningKeyChecks.h"
@@ -29,6 +30,20 @@ namespace {
 
 // Room for a Signature with an 8192-bit key and its certificate, in characters.
 constexpr size_t kSignatureLengthHint = 16 * 1024;
+
+// A name longer than this is cut in the message: the box shows its start.
+constexpr size_t kLongestNameShown = 200;
+
+std::wstring RelativeNamespaceMessage(const XMLCh* name)
+{
+    std::wstring shown(reinterpret_cast<const wchar_t*>(name));
+    if (shown.length() > kLongestNameShown) {
+        // Never between the two halves of a pair.
+        const bool pairAtCut = IS_HIGH_SURROGATE(shown[kLongestNameShown - 1]);
+        shown.replace(kLongestNameShown - (pairAtCut ? 1 : 0), std::wstring::npos, L"...");
+    }
+    return L"The document declares a relative namespace URI ('" + shown + L"'), which Canonical XML cannot sign.";
+}
 
 }  // namespace
 
@@ -65,7 +80,12 @@ try {
         m_errors.Report(L"Error parsing XML document!");
         return false;
     }
-    return SignDocument(implementation, parser.getDocument(), length);
+    DOMDocument* document = parser.getDocument();
+    if (const XMLCh* relative = FirstRelativeNamespaceName(document->getDocumentElement())) {
+        m_errors.Report(RelativeNamespaceMessage(relative));
+        return false;
+    }
+    return SignDocument(implementation, document, length);
 } catch (const OutOfMemoryException&) {
     throw std::bad_alloc();
 }

@@ -40,7 +40,9 @@ EXPECTED_FAILURES = [
     ("xml-crypto", "namespace-names-beginning-one-another", KINDS,
      "xml-crypto orders attributes by namespace name and local name joined, so q:a in urn:example:ab comes "
      "before p:c in urn:example:a; xmlsec1, Santuario, Mono and libxml2 order by namespace name first"),
+    ("xml-crypto", "attribute-values-of-declared-types", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("mono", "character-references", KINDS, MONO_REREADS),
+    ("mono", "attribute-values-of-declared-types", KINDS, MONO_REREADS),
     ("mono", "escaped-characters-in-attributes", KINDS, MONO_REREADS),
     ("mono", "large-document", KINDS, MONO_REREADS),
     ("mono", "entity-with-carriage-return", KINDS, MONO_REREADS),

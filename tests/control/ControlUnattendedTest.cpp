@@ -96,6 +96,13 @@ std::vector<Failure> Failures()
          [] { return KeyMessage(RefusedKeyCertificate()); }, true, nullptr},
         {"lone surrogate", select(Rsa2048Certificate), [](IDispatch* c) { return SignXml(c, L"<doc>\xD800</doc>"); },
          [] { return std::wstring(L"Error parsing XML document!"); }, true, nullptr},
+        {"relative namespace URI", select(Rsa2048Certificate),
+         [](IDispatch* c) { return SignXml(c, L"<a:r xmlns:a=\"urn:a\"><b:x xmlns:b=\"../rel\">t</b:x></a:r>"); },
+         [] {
+             return std::wstring(
+                 L"The document declares a relative namespace URI ('../rel'), which Canonical XML cannot sign.");
+         },
+         true, nullptr},
         {"DSA certificate", select(DsaCertificate), [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
          [] { return std::wstring(L"Certificate's key is not an RSA key. Only RSA certificates can sign."); }, true,
          nullptr},
@@ -185,6 +192,36 @@ TEST_F(ControlUnattended, LastErrorIsEmptyAfterEachSuccessAndWritesChangeNothing
     ASSERT_EQ(PutProperty(m_control.get(), L"SignatureMethod", *StringValue(L"rsa-sha256").get()), S_OK);
     EXPECT_EQ(LastError(m_control.get()), L"");
     EXPECT_TRUE(boxes.Boxes().empty()) << Describe(boxes.Boxes());
+}
+
+// Test and AboutBox cannot fail: after either, an earlier failure is gone.
+TEST_F(ControlUnattended, MethodsThatCannotFailClearAnEarlierFailure)
+{
+    const UniqueVariant text = StringValue(L"hello");
+    const struct {
+        const wchar_t* method;
+        std::vector<const VARIANT*> arguments;
+        VARTYPE result;
+    } cases[] = {
+        {L"Test", {text.get()}, VT_BOOL},
+        {L"AboutBox", {}, VT_EMPTY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.method, c.method + wcslen(c.method)));
+        BoxWatcher boxes;
+        SetShowErrors(m_control.get(), false);
+        EXPECT_FALSE(IsTrue(SignXml(m_control.get(), L"<doc/>")));
+        ASSERT_EQ(LastError(m_control.get()), L"You must select valid certificate before signing!");
+
+        const DispatchCall call = CallMethod(m_control.get(), c.method, c.arguments);
+        ASSERT_EQ(call.hr, S_OK);
+        ASSERT_EQ(V_VT(call.result.get()), c.result);
+        if (c.result == VT_BOOL) {
+            EXPECT_EQ(V_BOOL(call.result.get()), VARIANT_TRUE);
+        }
+        EXPECT_EQ(LastError(m_control.get()), L"");
+        EXPECT_EQ(boxes.Boxes().size(), 1u) << Describe(boxes.Boxes());
+    }
 }
 
 // Written by short name or URI, read as the URI; anything else keeps the

@@ -19,10 +19,16 @@
 
 namespace {
 
-constexpr wchar_t kParseError[] = L"Error parsing XML document!";
 constexpr wchar_t kSecret[] = L"LEAKED-SECRET-CONTENT";
 
-enum class Expect { Signs, ParseError };
+// What a text must end in: TRUE, or FALSE with that box.
+const std::wstring kSigns;
+const std::wstring kParseError(L"Error parsing XML document!");
+
+std::wstring RelativeNamespace(const std::wstring& shown)
+{
+    return L"The document declares a relative namespace URI ('" + shown + L"'), which Canonical XML cannot sign.";
+}
 
 // One 100 KB entity referenced 10,000 times: a 1 MB text that expands to 1 GB.
 std::wstring QuadraticBlowup()
@@ -126,7 +132,7 @@ protected:
 struct HostileCase {
     const char* name;
     std::wstring xml;
-    Expect expect;
+    std::wstring refusal;        // kSigns: TRUE
     bool verifyOutside = false;  // small enough for xmlsec1 on the Linux side
 };
 
@@ -134,96 +140,112 @@ TEST_F(HostileInput, EveryTextEndsAsPromised)
 {
     const std::wstring pe = L"<!DOCTYPE r [<!ENTITY % p SYSTEM \"";
     const HostileCase cases[] = {
-        {"truncated", L"<r><a>text</a", Expect::ParseError},
-        {"truncated in a tag", L"<r><a b=\"", Expect::ParseError},
-        {"unbalanced", L"<r><a></r></a>", Expect::ParseError},
-        {"end tag only", L"</r>", Expect::ParseError},
-        {"name starting with a digit", L"<1r/>", Expect::ParseError},
-        {"name with a bad character", L"<r><a!b/></r>", Expect::ParseError},
-        {"duplicate attribute", L"<r a=\"1\" a=\"2\"/>", Expect::ParseError},
-        {"character reference to NUL", L"<r>&#0;</r>", Expect::ParseError},
-        {"character reference to a surrogate", L"<r>&#xD800;</r>", Expect::ParseError},
-        {"character reference past Unicode", L"<r>&#x110000;</r>", Expect::ParseError},
-        {"character reference not a number", L"<r>&#xZZ;</r>", Expect::ParseError},
-        {"control character", L"<r>\x0001</r>", Expect::ParseError},
-        {"lone high surrogate", L"<r>a\xD800</r>", Expect::ParseError},
-        {"lone low surrogate", L"<r>\xDC00x</r>", Expect::ParseError},
-        {"reversed surrogates", L"<r>\xDC00\xD800</r>", Expect::ParseError},
-        {"lone surrogate in a name", L"<r\xD800/>", Expect::ParseError},
+        {"truncated", L"<r><a>text</a", kParseError},
+        {"truncated in a tag", L"<r><a b=\"", kParseError},
+        {"unbalanced", L"<r><a></r></a>", kParseError},
+        {"end tag only", L"</r>", kParseError},
+        {"name starting with a digit", L"<1r/>", kParseError},
+        {"name with a bad character", L"<r><a!b/></r>", kParseError},
+        {"duplicate attribute", L"<r a=\"1\" a=\"2\"/>", kParseError},
+        {"character reference to NUL", L"<r>&#0;</r>", kParseError},
+        {"character reference to a surrogate", L"<r>&#xD800;</r>", kParseError},
+        {"character reference past Unicode", L"<r>&#x110000;</r>", kParseError},
+        {"character reference not a number", L"<r>&#xZZ;</r>", kParseError},
+        {"control character", L"<r>\x0001</r>", kParseError},
+        {"lone high surrogate", L"<r>a\xD800</r>", kParseError},
+        {"lone low surrogate", L"<r>\xDC00x</r>", kParseError},
+        {"reversed surrogates", L"<r>\xDC00\xD800</r>", kParseError},
+        {"lone surrogate in a name", L"<r\xD800/>", kParseError},
         // The parser lets a lone surrogate through just before a terminator,
         // and writing such text out never ended.
-        {"lone high surrogate ending an instruction in the root", L"<r><?pi \xD800?></r>", Expect::ParseError},
-        {"lone high surrogate ending an instruction outside the root", L"<?pi \xD800?><r/>", Expect::ParseError},
+        {"lone high surrogate ending an instruction in the root", L"<r><?pi \xD800?></r>", kParseError},
+        {"lone high surrogate ending an instruction outside the root", L"<?pi \xD800?><r/>", kParseError},
         {"lone high surrogate ending a DTD default", L"<!DOCTYPE r [<!ATTLIST r a CDATA \"x\xD800\">]><r/>",
-         Expect::ParseError},
+         kParseError},
         {"lone high surrogate ending an entity's text", L"<!DOCTYPE r [<!ENTITY e \"x\xD800\">]><r>&e;</r>",
-         Expect::ParseError},
-        {"lone high surrogate ending a comment", L"<r><!--c\xD800--></r>", Expect::ParseError},
-        {"lone high surrogate ending a CDATA section", L"<r><![CDATA[c\xD800]]></r>", Expect::ParseError},
-        {"lone high surrogate ending an attribute value", L"<r a=\"v\xD800\"/>", Expect::ParseError},
-        {"lone high surrogate ending a text node", L"<r>t\xD800<a/></r>", Expect::ParseError},
-        {"lone high surrogate ending the text", L"<r/>\xD800", Expect::ParseError},
-        {"lone low surrogate in a comment outside the root", L"<!--\xDC00--><r/>", Expect::ParseError},
-        {"noncharacter FFFF", L"<r>\xFFFF</r>", Expect::ParseError},
-        {"binary garbage", BinaryGarbage(), Expect::ParseError},
-        {"garbage after the root", L"<r/>garbage", Expect::ParseError},
-        {"paired surrogates", L"<r a=\"\xD83D\xDE00\">\xD83D\xDE00</r>", Expect::Signs, true},
-        {"empty", L"", Expect::ParseError},
-        {"billion laughs", BillionLaughs(), Expect::ParseError},
-        {"quadratic blowup", QuadraticBlowup(), Expect::ParseError},
+         kParseError},
+        {"lone high surrogate ending a comment", L"<r><!--c\xD800--></r>", kParseError},
+        {"lone high surrogate ending a CDATA section", L"<r><![CDATA[c\xD800]]></r>", kParseError},
+        {"lone high surrogate ending an attribute value", L"<r a=\"v\xD800\"/>", kParseError},
+        {"lone high surrogate ending a text node", L"<r>t\xD800<a/></r>", kParseError},
+        {"lone high surrogate ending the text", L"<r/>\xD800", kParseError},
+        {"lone low surrogate in a comment outside the root", L"<!--\xDC00--><r/>", kParseError},
+        {"noncharacter FFFF", L"<r>\xFFFF</r>", kParseError},
+        {"binary garbage", BinaryGarbage(), kParseError},
+        {"garbage after the root", L"<r/>garbage", kParseError},
+        {"paired surrogates", L"<r a=\"\xD83D\xDE00\">\xD83D\xDE00</r>", kSigns, true},
+        {"empty", L"", kParseError},
+        {"billion laughs", BillionLaughs(), kParseError},
+        {"quadratic blowup", QuadraticBlowup(), kParseError},
         // 10,000 expansions (the limit) of 100 KB in one value would be 1 GB.
         {"quadratic blowup in an attribute",
          L"<!DOCTYPE r [<!ENTITY big \"" + std::wstring(100 * 1024, L'x') + L"\">]><r a=\"" +
              Repeated(L"&big;", 10000) + L"\"/>",
-         Expect::ParseError},
+         kParseError},
         {"entity text in attributes at the bound",
          L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r>" + Repeated(L"<p a=\"&t;\"/>", 1000) +
              L"</r>",
-         Expect::Signs, true},
+         kSigns, true},
         {"entity text in attributes one past the bound",
          L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r>" + Repeated(L"<p a=\"&t;\"/>", 1000) +
              L"<p a=\"&t;\"/></r>",
-         Expect::ParseError},
+         kParseError},
         {"internal entities within bounds",
          L"<!DOCTYPE r [<!ENTITY t \"" + std::wstring(1000, L't') + L"\">]><r a=\"&t;\">" +
              Repeated(L"<p>&t;</p>", 100) + L"</r>",
-         Expect::Signs, true},
+         kSigns, true},
         {"external entity by URL",
-         L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + m_listener.Url(L"entity") + L"\">]><r>&x;</r>", Expect::ParseError},
-        {"external parameter entity by URL", pe + m_listener.Url(L"pe") + L"\"> %p;]><r>&leak;</r>",
-         Expect::ParseError},
-        {"external DTD subset by URL", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r>&leak;</r>",
-         Expect::Signs, true},
-        {"external DTD subset by URL, unused", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r/>",
-         Expect::Signs, true},
+         L"<!DOCTYPE r [<!ENTITY x SYSTEM \"" + m_listener.Url(L"entity") + L"\">]><r>&x;</r>", kParseError},
+        {"external parameter entity by URL", pe + m_listener.Url(L"pe") + L"\"> %p;]><r>&leak;</r>", kParseError},
+        {"external DTD subset by URL", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r>&leak;</r>", kSigns,
+         true},
+        {"external DTD subset by URL, unused", L"<!DOCTYPE r SYSTEM \"" + m_listener.Url(L"dtd") + L"\"><r/>", kSigns,
+         true},
         {"public identifier and URL", L"<!DOCTYPE r PUBLIC \"-//Q//X//EN\" \"" + m_listener.Url(L"p") + L"\"><r/>",
-         Expect::Signs, true},
-        {"100,000 levels of nesting", Nested(100000), Expect::ParseError},
-        {"5,000 entities each referencing the next", EntityChain(5000, L"r"), Expect::ParseError},
-        {"nesting at the limit", Nested(kMaximumNestingDepth), Expect::Signs},
-        {"nesting one past the limit", Nested(kMaximumNestingDepth + 1), Expect::ParseError},
-        {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>", Expect::Signs},
-        {"100,000 attributes", ManyAttributes(100000), Expect::Signs},
+         kSigns, true},
+        {"100,000 levels of nesting", Nested(100000), kParseError},
+        {"5,000 entities each referencing the next", EntityChain(5000, L"r"), kParseError},
+        {"nesting at the limit", Nested(kMaximumNestingDepth), kSigns},
+        {"nesting one past the limit", Nested(kMaximumNestingDepth + 1), kParseError},
+        {"10 MB attribute value", L"<r a=\"" + std::wstring(10 * 1024 * 1024, L'v') + L"\"/>", kSigns},
+        {"100,000 attributes", ManyAttributes(100000), kSigns},
         // Enough attributes to be sorted at once, next to the defaults that
         // the element starts with: the given a5 takes the default's place.
         {"100 attributes and DTD defaults, one of them given",
-         L"<!DOCTYPE r [<!ATTLIST r a5 CDATA \"d\" z CDATA \"z\">]>" + ManyAttributes(100), Expect::Signs, true},
+         L"<!DOCTYPE r [<!ATTLIST r a5 CDATA \"d\" z CDATA \"z\">]>" + ManyAttributes(100), kSigns, true},
         // Xerces adds such a default twice; no text can hold the element.
         {"DTD default for a prefixed attribute", L"<!DOCTYPE r [<!ATTLIST r p:x CDATA \"d\">]><r xmlns:p=\"urn:p\"/>",
-         Expect::ParseError},
-        {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", Expect::Signs},
+         kParseError},
+        {"100,000-character element name", L"<" + std::wstring(100000, L'n') + L"/>", kSigns},
         // The xml prefix is bound everywhere: its declaration is not copied onto the signature.
-        {"root declaring the xml prefix", L"<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\">t</r>",
-         Expect::Signs, true},
+        {"root declaring the xml prefix", L"<r xmlns:xml=\"http://www.w3.org/XML/1998/namespace\">t</r>", kSigns,
+         true},
+        // Canonical XML refuses relative namespace names, wherever declared.
+        {"relative default namespace on the root", L"<r xmlns=\"rel\">t</r>", RelativeNamespace(L"rel")},
+        {"relative prefixed namespace inside", L"<a:r xmlns:a=\"urn:a\"><b:x xmlns:b=\"../rel\">t</b:x></a:r>",
+         RelativeNamespace(L"../rel")},
+        {"relative namespace from a DTD default", L"<!DOCTYPE r [<!ATTLIST x xmlns CDATA \"d/e\">]><r><x/></r>",
+         RelativeNamespace(L"d/e")},
+        {"relative namespace inside an entity's text", L"<!DOCTYPE r [<!ENTITY e \"<x xmlns='#f'/>\">]><r>&e;</r>",
+         RelativeNamespace(L"#f")},
+        {"colon after a slash", L"<r xmlns=\"urn:a\"><x xmlns=\"a/b:c\"/></r>", RelativeNamespace(L"a/b:c")},
+        {"scheme starting with a digit", L"<r xmlns=\"1a:b\"/>", RelativeNamespace(L"1a:b")},
+        {"1 MB relative namespace name", L"<r xmlns=\"" + std::wstring(1024 * 1024, L'n') + L"\"/>",
+         RelativeNamespace(std::wstring(200, L'n') + L"...")},
+        {"empty default namespace undeclaring", L"<r xmlns=\"urn:a\"><x xmlns=\"\">t</x></r>", kSigns, true},
+        {"absolute names of several schemes",
+         L"<r xmlns=\"urn:a\" xmlns:h=\"http://example.org/a\" xmlns:t=\"tag:example.org,2026:a\" "
+         L"xmlns:o=\"a+b-c.d:x\"><h:x/></r>",
+         kSigns, true},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SignOutcome outcome = SignAfterFirst(c.xml);
         EXPECT_TRUE(KeptPromise(outcome, m_first));
-        if (c.expect == Expect::ParseError)
-            EXPECT_TRUE(RefusedWith(outcome, m_first, kParseError));
-        else
+        if (c.refusal.empty())
             EXPECT_TRUE(outcome.result);
+        else
+            EXPECT_TRUE(RefusedWith(outcome, m_first, c.refusal));
         EXPECT_EQ(m_listener.ConnectionsSoFar(), 0);
         EXPECT_EQ(outcome.after.signedXml.find(kSecret), std::wstring::npos);
         if (c.verifyOutside && outcome.result)
