@@ -20,7 +20,12 @@ recipe_hash="$( (cat "$here/build-deps.sh" $(find "$here/deps" -type f | LC_ALL=
 cache_root="${QUILLFORGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillforge}"
 prefix="$cache_root/deps-$arch-xerces${xerces_version%%+*}-xsec${xsec_version%%-*}-$recipe_hash"
 
+# Each use marks the prefix as used; a build drops the prefixes that no
+# build has used for a week (their recipes are gone from every checkout
+# here), and leaves those that other checkouts and worktrees still use.
+unused_days=7
 if [[ -f "$prefix/.complete" ]]; then
+  touch "$prefix/.complete"
   echo "$prefix"
   exit 0
 fi
@@ -104,4 +109,12 @@ install -D -m 644 "$xsec_src/NOTICE.txt" "$prefix/share/licenses/xml-security-c/
 install -D -m 644 "$xsec_src/LICENSE.txt" "$prefix/share/licenses/xml-security-c/LICENSE"
 
 touch "$prefix/.complete"
+for old in "$cache_root"/deps-*/.complete; do
+  [[ -f "$old" ]] || continue
+  old="$(dirname "$old")"
+  if [[ "$old" != "$prefix" && -n "$(find "$old/.complete" -mtime +"$unused_days")" ]]; then
+    log "dropping $(basename "$old"), unused for more than $unused_days days"
+    rm -rf "$old" "$old.lock"
+  fi
+done
 echo "$prefix"

@@ -31,8 +31,7 @@ done
 for arch in x64 x86; do
   signed="$out/sample.$arch.signed.xml"
   step "signing examples/sample.xml with certificate $thumbprint (the $arch cscript, sign.js)"
-  # A failure shows a message box that nobody here can press: give up in time.
-  timeout 300 "$(QUILLFORGE_ARCH="$arch" system_loader)" "$(QUILLFORGE_ARCH="$arch" system_program cscript)" \
+  "$(QUILLFORGE_ARCH="$arch" system_loader)" "$(QUILLFORGE_ARCH="$arch" system_program cscript)" \
     //nologo "$(winepath -w "$root/windows/sign.js")" \
     "$(winepath -w "$out/sample.xml")" "$thumbprint" "$(winepath -w "$signed")"
   step "signed document ($signed)"

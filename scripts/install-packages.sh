@@ -41,16 +41,40 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 
-# Source packages of the dependencies come from deb-src entries.
+# Source packages of the dependencies come from deb-src entries: where the
+# machine has none, one beside each of its own entries for the release's main
+# suite, with the same mirror, suites, components and key.
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-  cat > /etc/apt/sources.list.d/quillforge-src.sources <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  shopt -s nullglob
+  {
+    for file in /etc/apt/sources.list.d/*.sources; do
+      awk -v suite="$codename" 'BEGIN { RS = ""; FS = "\n" }
+        {
+          types = ""; suites = ""; keep = ""
+          for (i = 1; i <= NF; i++) {
+            if ($i ~ /^Types:/) types = $i
+            if ($i ~ /^Suites:/) suites = $i
+            if ($i ~ /^(URIs|Suites|Components|Signed-By):/) keep = keep $i "\n"
+          }
+          if (types ~ /[ \t]deb([ \t]|$)/ && (suites " ") ~ ("[ \t]" suite "[ \t]"))
+            printf "Types: deb-src\n%s\n", keep
+        }' "$file"
+    done
+  } > /tmp/quillforge-src.sources
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f $file ]] || continue
+    awk -v suite="$codename" '$1 == "deb" {
+        for (i = 2; i <= NF; i++) if ($i == suite) { sub(/^deb/, "deb-src"); print; break }
+      }' "$file"
+  done > /tmp/quillforge-src.list
+  [[ -s /tmp/quillforge-src.sources ]] && mv /tmp/quillforge-src.sources /etc/apt/sources.list.d/quillforge-src.sources
+  [[ -s /tmp/quillforge-src.list ]] && mv /tmp/quillforge-src.list /etc/apt/sources.list.d/quillforge-src.list
+  rm -f /tmp/quillforge-src.sources /tmp/quillforge-src.list
+  if ! ls /etc/apt/sources.list.d/quillforge-src.* >/dev/null 2>&1; then
+    echo "install-packages.sh: no apt entry for $codename to take a deb-src entry from" >&2
+    exit 1
+  fi
 fi
 
 apt-get update -qq

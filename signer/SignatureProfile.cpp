@@ -11,6 +11,17 @@ const SignatureProfile kProfiles[] = {
      CALG_SHA_512, L"SHA-512"},
 };
 
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) noexcept
+{
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 const wchar_t kUnknownSignatureMethod[] =
@@ -26,7 +37,7 @@ const SignatureProfile& DefaultSignatureProfile() noexcept
 const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept
 {
     for (const SignatureProfile& profile : kProfiles)
-        if (name == profile.signatureMethod || name == profile.shortName)
+        if (name == profile.signatureMethod || EqualsIgnoringAsciiCase(name, profile.shortName))
             return &profile;
     return nullptr;
 }

@@ -16,8 +16,8 @@ struct SignatureProfile {
 
 // RSA-SHA1, the signature the control has always made.
 const SignatureProfile& DefaultSignatureProfile() noexcept;
-// The profile named by its SignatureMethod URI or its short name (exactly);
-// null for any other text.
+// The profile named by its SignatureMethod URI (exactly) or its short name
+// (in any letter case); null for any other text.
 const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept;
 
 // The failure of a write of an unknown name: says what is accepted.

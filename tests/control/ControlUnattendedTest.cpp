@@ -224,8 +224,8 @@ TEST_F(ControlUnattended, MethodsThatCannotFailClearAnEarlierFailure)
     }
 }
 
-// Written by short name or URI, read as the URI; anything else keeps the
-// method that was there.
+// Written by short name (in any letter case) or URI (exactly), read as the
+// URI; anything else keeps the method that was there.
 TEST_F(ControlUnattended, SignatureMethodTakesItsNamesAndKeepsItsValueOnAnUnknownOne)
 {
     const struct {
@@ -233,7 +233,8 @@ TEST_F(ControlUnattended, SignatureMethodTakesItsNamesAndKeepsItsValueOnAnUnknow
         const wchar_t* read;
     } cases[] = {
         {L"rsa-sha256", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
-        {L"RSA-SHA512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
+        {L"RSA-SHA512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
+        {L"Rsa-Sha1", kRsaSha1},
         {L"rsa-sha512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
         {L"", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
         {L"rsa-sha1", kRsaSha1},
@@ -241,6 +242,7 @@ TEST_F(ControlUnattended, SignatureMethodTakesItsNamesAndKeepsItsValueOnAnUnknow
         {L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha384", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
         {L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
         {L" rsa-sha1", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
+        {L"HTTP://WWW.W3.ORG/2000/09/XMLDSIG#RSA-SHA1", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
         {L"http://www.w3.org/2000/09/xmldsig#rsa-sha1", kRsaSha1},
     };
     SetShowErrors(m_control.get(), false);
