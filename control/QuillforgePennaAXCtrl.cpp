@@ -178,3 +178,98 @@ void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
 {
     SetModifiedFlag(TRUE);
 }
+
+void CQuillforgePennaAXCtrl::WriteSetting(const VARIANT& value, bool (CXmlSigner::*setter)(std::wstring_view))
+{
+    const BSTR text = V_BSTR(&value);
+    m_signer.Errors().Clear();
+    (m_signer.*setter)(text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureFormat()
+{
+    const wchar_t* name = SignatureFormatName(m_signer.GetXadesSettings().format);
+    return AfxAllocSysString(name, wcslen(name));
+}
+
+void CQuillforgePennaAXCtrl::SetSignatureFormat(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignatureFormat);
+}
+
+long CQuillforgePennaAXCtrl::GetSigningCertificateVersion()
+{
+    return m_signer.GetXadesSettings().signingCertificateVersion;
+}
+
+void CQuillforgePennaAXCtrl::SetSigningCertificateVersion(const VARIANT& value)
+{
+    m_signer.Errors().Clear();
+    m_signer.SetSigningCertificateVersion(V_I4(&value));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyId()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyId);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyId(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignaturePolicyId);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDescription()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyDescription);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDescription(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDescription);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigest()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyDigest);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDigest(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDigest);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigestMethod()
+{
+    const wchar_t* method = m_signer.GetXadesSettings().policyDigestMethod;
+    return AfxAllocSysString(method, wcslen(method));
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDigestMethod(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDigestMethod);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignerRole()
+{
+    return CopyOut(m_signer.GetXadesSettings().signerRole);
+}
+
+void CQuillforgePennaAXCtrl::SetSignerRole(const VARIANT& value)
+{
+    WriteSetting(value, &CXmlSigner::SetSignerRole);
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetSignKeyInfo()
+{
+    return ToVariantBool(m_signer.GetXadesSettings().signKeyInfo);
+}
+
+void CQuillforgePennaAXCtrl::SetSignKeyInfo(const VARIANT& value)
+{
+    m_signer.SetSignKeyInfo(V_BOOL(&value) != VARIANT_FALSE);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSigningTime()
+{
+    return CopyOut(m_signer.GetSigningTime());
+}

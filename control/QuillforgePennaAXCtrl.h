@@ -51,9 +51,30 @@ private:
     VARIANT_BOOL GetShowErrors();
     void SetShowErrors(const VARIANT& value);
     BSTR GetLastErrorText();
+    BSTR GetSignatureFormat();
+    void SetSignatureFormat(const VARIANT& value);
+    long GetSigningCertificateVersion();
+    void SetSigningCertificateVersion(const VARIANT& value);
+    BSTR GetSignaturePolicyId();
+    void SetSignaturePolicyId(const VARIANT& value);
+    BSTR GetSignaturePolicyDescription();
+    void SetSignaturePolicyDescription(const VARIANT& value);
+    BSTR GetSignaturePolicyDigest();
+    void SetSignaturePolicyDigest(const VARIANT& value);
+    BSTR GetSignaturePolicyDigestMethod();
+    void SetSignaturePolicyDigestMethod(const VARIANT& value);
+    BSTR GetSignerRole();
+    void SetSignerRole(const VARIANT& value);
+    VARIANT_BOOL GetSignKeyInfo();
+    void SetSignKeyInfo(const VARIANT& value);
+    BSTR GetSigningTime();
     // The one writer of the properties that are results (the signed texts,
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);
+
+    // A write of a signing setting: the signer takes the string or reports
+    // why not. None of them is saved, so the control does not become modified.
+    void WriteSetting(const VARIANT& value, bool (CXmlSigner::*setter)(std::wstring_view));
 
     // A method's body under the error guard, with LastError cleared first.
     template <class Body>
