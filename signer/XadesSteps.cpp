@@ -162,25 +162,28 @@ bool IsIdAttribute(const DOMAttr* attribute)
 
 // Every Id value in the document: of attributes that the DTD or the DOM
 // made Ids, of xml:id, and of the names that verifiers take for Ids.
+// Elements inside entity references count too.
 std::unordered_set<std::u16string> IdsInDocument(const DOMDocument* document)
 {
     std::unordered_set<std::u16string> ids;
-    const DOMElement* root = document->getDocumentElement();
+    const DOMNode* root = document->getDocumentElement();
     // Walked without recursion: a document may nest deeper than the stack.
-    for (const DOMElement* element = root; element;) {
-        const DOMNamedNodeMap* attributes = element->getAttributes();
-        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-            const DOMAttr* attribute = static_cast<const DOMAttr*>(attributes->item(i));
-            if (IsIdAttribute(attribute))
-                ids.insert(attribute->getValue());
+    for (const DOMNode* node = root; node;) {
+        if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+            const DOMNamedNodeMap* attributes = node->getAttributes();
+            for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+                const DOMAttr* attribute = static_cast<const DOMAttr*>(attributes->item(i));
+                if (IsIdAttribute(attribute))
+                    ids.insert(attribute->getValue());
+            }
         }
-        if (const DOMElement* child = element->getFirstElementChild()) {
-            element = child;
+        if (const DOMNode* child = node->getFirstChild()) {
+            node = child;
             continue;
         }
-        while (element && element != root && !element->getNextElementSibling())
-            element = static_cast<const DOMElement*>(element->getParentNode());
-        element = element && element != root ? element->getNextElementSibling() : nullptr;
+        while (node != root && !node->getNextSibling())
+            node = node->getParentNode();
+        node = node != root ? node->getNextSibling() : nullptr;
     }
     return ids;
 }
