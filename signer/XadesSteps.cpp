@@ -14,7 +14,7 @@
 #include <xsec/enc/XSECCryptoProvider.hpp>
 #include <xsec/utils/XSECPlatformUtils.hpp>
 
-#include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <unordered_set>

@@ -110,6 +110,18 @@ TEST_P(SignedThroughTheControl, WithEveryKeySizeAndMethod)
     }
 }
 
+// The platform's UTC clock, as SigningTime writes it; texts of this form
+// order as the times they name.
+std::wstring UtcNow()
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t text[32];
+    swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u:%02uZ", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return text;
+}
+
 // One XAdES form: what the host sets, and the file name's part for it.
 struct XadesForm {
     bool epes;
@@ -176,9 +188,15 @@ TEST_P(SignedThroughTheControl, AsXades)
         Put(L"SignaturePolicyDescription", *StringValue(L"Pol\u00edtica de firma de prueba").get());
         Put(L"SignaturePolicyDigest", *StringValue(L"OESo4uE2ebzOYaG4YazF22/LXFo4ekhPCZ1reagb+sw=").get());
         Put(L"SignerRole", *StringValue(L"emisor <&> \"firmante\"").get());
+        const std::wstring before = UtcNow();
         const HandedOut out = Sign(*certificate, form.method, text);
+        const std::wstring after = UtcNow();
         ASSERT_FALSE(out.signature.empty());
-        EXPECT_FALSE(TextOf(*GetProperty(m_control.get(), L"SigningTime").result.get()).empty());
+        const std::wstring signingTime = TextOf(*GetProperty(m_control.get(), L"SigningTime").result.get());
+        EXPECT_LE(before, signingTime);
+        EXPECT_LE(signingTime, after);
+        EXPECT_NE(out.signature.find(L"<xades:SigningTime>" + signingTime + L"</xades:SigningTime>"),
+                  std::wstring::npos);
 
         const std::wstring stem = std::wstring(document.name.begin(), document.name.end()) + L"." + variant + L".";
         Output().Write(stem + L"signed.xml", out.signedXml);
