@@ -12,9 +12,13 @@ last_signature="(//*[local-name()='Signature' and namespace-uri()='http://www.w3
 failures=0
 checked=0
 
+# The targets of a XAdES signature's references are Ids by their schemas only.
+xades_ids=(--id-attr:Id "http://uri.etsi.org/01903/v1.3.2#:SignedProperties"
+  --id-attr:Id "http://www.w3.org/2000/09/xmldsig#:KeyInfo")
+
 verify() {  # <file> <xmlsec1 key options...>
   local file="$1"; shift
-  xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" >/dev/null 2>&1
+  xmlsec1 --verify --node-xpath "$last_signature" "${xades_ids[@]}" "$@" "$file" >/dev/null 2>&1
 }
 
 expect() {  # <pass|fail> <what> <file> <options...>
@@ -23,7 +27,7 @@ expect() {  # <pass|fail> <what> <file> <options...>
   checked=$((checked + 1))
   if [[ $got != "$want" ]]; then
     echo "FAILED: $(basename "$file"): $what: expected $want, got $got"
-    xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" 2>&1 | tail -3
+    xmlsec1 --verify --node-xpath "$last_signature" "${xades_ids[@]}" "$@" "$file" 2>&1 | tail -3
     failures=$((failures + 1))
   fi
 }
