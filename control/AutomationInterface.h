@@ -21,6 +21,10 @@ enum AutomationDispid : DISPID {
     kDispidSignatureMethod = 9,
     kDispidShowErrors = 10,
     kDispidLastError = 11,
+    kDispidReferenceUri = 12,
+    kDispidSignatureLocation = 13,
+    kDispidCanonicalization = 14,
+    kDispidKeyInfoContent = 15,
     kDispidSignatureFormat = 16,
     kDispidSigningCertificateVersion = 17,
     kDispidSignaturePolicyId = 18,
@@ -62,6 +66,13 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
       SetSignatureMethod)                                                                                           \
     X(L"ShowErrors", kDispidShowErrors, VT_BOOL, L"property ShowErrors", GetShowErrors, SetShowErrors)              \
     X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)          \
+    X(L"ReferenceUri", kDispidReferenceUri, VT_BSTR, L"property ReferenceUri", GetReferenceUri, SetReferenceUri)    \
+    X(L"SignatureLocation", kDispidSignatureLocation, VT_BSTR, L"property SignatureLocation", GetSignatureLocation, \
+      SetSignatureLocation)                                                                                         \
+    X(L"Canonicalization", kDispidCanonicalization, VT_BSTR, L"property Canonicalization", GetCanonicalization,     \
+      SetCanonicalization)                                                                                          \
+    X(L"KeyInfoContent", kDispidKeyInfoContent, VT_BSTR, L"property KeyInfoContent", GetKeyInfoContent,             \
+      SetKeyInfoContent)                                                                                            \
     X(L"SignatureFormat", kDispidSignatureFormat, VT_BSTR, L"property SignatureFormat", GetSignatureFormat,         \
       SetSignatureFormat)                                                                                           \
     X(L"SigningCertificateVersion", kDispidSigningCertificateVersion, VT_I4, L"property SigningCertificateVersion", \

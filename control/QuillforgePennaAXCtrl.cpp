@@ -34,6 +34,12 @@ BSTR CopyOut(const std::wstring& text)
     return AfxAllocSysString(text.data(), text.length());
 }
 
+std::wstring_view TextOf(const VARIANT& value)
+{
+    const BSTR text = V_BSTR(&value);
+    return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+}
+
 }  // namespace
 
 CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrl() noexcept
@@ -174,16 +180,56 @@ BSTR CQuillforgePennaAXCtrl::GetLastErrorText()
     return CopyOut(m_signer.Errors().LastError());
 }
 
+template <class Setter>
+void CQuillforgePennaAXCtrl::WriteShape(const VARIANT& value, Setter setter)
+{
+    m_signer.Errors().Clear();
+    (m_signer.*setter)(TextOf(value));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetReferenceUri()
+{
+    return CopyOut(m_signer.GetReferenceUri());
+}
+
+void CQuillforgePennaAXCtrl::SetReferenceUri(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetReferenceUri);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureLocation()
+{
+    return CopyOut(m_signer.GetSignatureLocation());
+}
+
+void CQuillforgePennaAXCtrl::SetSignatureLocation(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignatureLocation);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetCanonicalization()
+{
+    return AfxAllocSysString(m_signer.GetCanonicalization(), wcslen(m_signer.GetCanonicalization()));
+}
+
+void CQuillforgePennaAXCtrl::SetCanonicalization(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetCanonicalization);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetKeyInfoContent()
+{
+    return CopyOut(m_signer.GetKeyInfoContent());
+}
+
+void CQuillforgePennaAXCtrl::SetKeyInfoContent(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetKeyInfoContent);
+}
+
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
 {
     SetModifiedFlag(TRUE);
-}
-
-void CQuillforgePennaAXCtrl::WriteSetting(const VARIANT& value, bool (CXmlSigner::*setter)(std::wstring_view))
-{
-    const BSTR text = V_BSTR(&value);
-    m_signer.Errors().Clear();
-    (m_signer.*setter)(text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view());
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignatureFormat()
@@ -194,7 +240,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignatureFormat()
 
 void CQuillforgePennaAXCtrl::SetSignatureFormat(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignatureFormat);
+    WriteShape(value, &CXmlSigner::SetSignatureFormat);
 }
 
 long CQuillforgePennaAXCtrl::GetSigningCertificateVersion()
@@ -215,7 +261,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyId()
 
 void CQuillforgePennaAXCtrl::SetSignaturePolicyId(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignaturePolicyId);
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyId);
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDescription()
@@ -225,7 +271,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDescription()
 
 void CQuillforgePennaAXCtrl::SetSignaturePolicyDescription(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDescription);
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDescription);
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigest()
@@ -235,7 +281,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigest()
 
 void CQuillforgePennaAXCtrl::SetSignaturePolicyDigest(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDigest);
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDigest);
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigestMethod()
@@ -246,7 +292,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigestMethod()
 
 void CQuillforgePennaAXCtrl::SetSignaturePolicyDigestMethod(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignaturePolicyDigestMethod);
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDigestMethod);
 }
 
 BSTR CQuillforgePennaAXCtrl::GetSignerRole()
@@ -256,7 +302,7 @@ BSTR CQuillforgePennaAXCtrl::GetSignerRole()
 
 void CQuillforgePennaAXCtrl::SetSignerRole(const VARIANT& value)
 {
-    WriteSetting(value, &CXmlSigner::SetSignerRole);
+    WriteShape(value, &CXmlSigner::SetSignerRole);
 }
 
 VARIANT_BOOL CQuillforgePennaAXCtrl::GetSignKeyInfo()

@@ -51,6 +51,14 @@ private:
     VARIANT_BOOL GetShowErrors();
     void SetShowErrors(const VARIANT& value);
     BSTR GetLastErrorText();
+    BSTR GetReferenceUri();
+    void SetReferenceUri(const VARIANT& value);
+    BSTR GetSignatureLocation();
+    void SetSignatureLocation(const VARIANT& value);
+    BSTR GetCanonicalization();
+    void SetCanonicalization(const VARIANT& value);
+    BSTR GetKeyInfoContent();
+    void SetKeyInfoContent(const VARIANT& value);
     BSTR GetSignatureFormat();
     void SetSignatureFormat(const VARIANT& value);
     long GetSigningCertificateVersion();
@@ -72,9 +80,11 @@ private:
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);
 
-    // A write of a signing setting: the signer takes the string or reports
-    // why not. None of them is saved, so the control does not become modified.
-    void WriteSetting(const VARIANT& value, bool (CXmlSigner::*setter)(std::wstring_view));
+    // A write of a shape property: LastError cleared, then the signer takes
+    // the text or reports why not. Not part of the saved state, so the
+    // control does not become modified.
+    template <class Setter>
+    void WriteShape(const VARIANT& value, Setter setter);
 
     // A method's body under the error guard, with LastError cleared first.
     template <class Body>

@@ -1,8 +1,10 @@
 #include "XadesSteps.h"
 
 #include "Base64Text.h"
-#include "CertificateNames.h"
+#include "DecimalSerial.h"
 #include "DerWriter.h"
+#include "DistinguishedName.h"
+#include "ElementIds.h"
 
 #include <xercesc/util/XMLUni.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
@@ -114,8 +116,11 @@ void AppendSigningCertificate(ElementWriter& writer, DOMElement* properties, con
                      AsXmlText(EncodeBase64(reinterpret_cast<const unsigned char*>(der.data()), der.size())));
     } else {
         DOMElement* issuerSerial = writer.Xades(cert, u"IssuerSerial");
-        writer.Dsig(issuerSerial, u"X509IssuerName", AsXmlText(IssuerNameRfc4514(content.certificate)));
-        writer.Dsig(issuerSerial, u"X509SerialNumber", AsXmlText(SerialNumberDecimal(content.certificate)));
+        const CERT_INFO& info = *content.certificate->pCertInfo;
+        writer.Dsig(issuerSerial, u"X509IssuerName",
+                    AsXmlText(DistinguishedNameText(info.Issuer.pbData, info.Issuer.cbData)));
+        writer.Dsig(issuerSerial, u"X509SerialNumber",
+                    AsXmlText(DecimalSerial(info.SerialNumber.pbData, info.SerialNumber.cbData)));
     }
 }
 
@@ -147,45 +152,6 @@ DOMElement* ChildElement(const DOMElement* parent, const XMLCh* localName)
         if (XMLString::equals(child->getLocalName(), localName))
             return child;
     return nullptr;
-}
-
-bool IsIdAttribute(const DOMAttr* attribute)
-{
-    if (attribute->isId())
-        return true;
-    const XMLCh* space = attribute->getNamespaceURI();
-    const XMLCh* name = attribute->getLocalName();
-    if (!space || !*space)
-        return XMLString::equals(name, u"Id") || XMLString::equals(name, u"ID") || XMLString::equals(name, u"id");
-    return XMLString::equals(space, XMLUni::fgXMLURIName) && XMLString::equals(name, u"id");
-}
-
-// Every Id value in the document: of attributes that the DTD or the DOM
-// made Ids, of xml:id, and of the names that verifiers take for Ids.
-// Elements inside entity references count too.
-std::unordered_set<std::u16string> IdsInDocument(const DOMDocument* document)
-{
-    std::unordered_set<std::u16string> ids;
-    const DOMNode* root = document->getDocumentElement();
-    // Walked without recursion: a document may nest deeper than the stack.
-    for (const DOMNode* node = root; node;) {
-        if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-            const DOMNamedNodeMap* attributes = node->getAttributes();
-            for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-                const DOMAttr* attribute = static_cast<const DOMAttr*>(attributes->item(i));
-                if (IsIdAttribute(attribute))
-                    ids.insert(attribute->getValue());
-            }
-        }
-        if (const DOMNode* child = node->getFirstChild()) {
-            node = child;
-            continue;
-        }
-        while (node != root && !node->getNextSibling())
-            node = node->getParentNode();
-        node = node != root ? node->getNextSibling() : nullptr;
-    }
-    return ids;
 }
 
 }  // namespace

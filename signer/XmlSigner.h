@@ -3,6 +3,7 @@
 #include "ErrorReporter.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
+#include "SignatureShape.h"
 #include "XadesSettings.h"
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -47,6 +48,17 @@ public:
     // failure that names the accepted ones, and the method stays.
     bool SetSignatureMethod(std::wstring_view name);
 
+    // The shape of the signature (SignatureShape.h). Each writer takes a
+    // valid text or reports one failure naming what is accepted and keeps
+    // the old value.
+    const std::wstring& GetReferenceUri() const noexcept { return m_shape.referenceUri; }
+    bool SetReferenceUri(std::wstring_view uri);
+    const std::wstring& GetSignatureLocation() const noexcept { return m_shape.location; }
+    bool SetSignatureLocation(std::wstring_view path);
+    const wchar_t* GetCanonicalization() const noexcept { return m_shape.canonicalization->uri; }
+    bool SetCanonicalization(std::wstring_view name);
+    std::wstring GetKeyInfoContent() const { return KeyInfoContentText(m_shape.keyInfo); }
+    bool SetKeyInfoContent(std::wstring_view words);
     // The XAdES settings (XadesSettings.h). Each setter refuses what cannot
     // be written into the signature, reports why and keeps the old value.
     const XadesSettings& GetXadesSettings() const noexcept { return m_xades; }
@@ -85,6 +97,7 @@ private:
 
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
+    SignatureShape m_shape;
     XadesSettings m_xades;
     // Destroyed from the last up: the certificate before the store it came
     // from, the provider last.

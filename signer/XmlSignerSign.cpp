@@ -87,10 +87,13 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     XSECProvider provider;
     DOMElement* root = document->getDocumentElement();
     RemoveInstructionsOutsideRoot(document);
+    const SignatureTarget target = FindSignatureTarget(document, m_shape, m_errors);
+    if (!target.parent)
+        return false;
 
-    const BlankSignature blank = CreateSignature(provider, document, profile);
-    CopyNamespaceDeclarations(root, blank.element);
-    AddDocumentReference(*blank.signature, profile);
+    const BlankSignature blank = CreateSignature(provider, document, profile, *m_shape.canonicalization);
+    CopyNamespaceDeclarations(target.parent, blank.element);
+    AddReference(*blank.signature, profile, m_shape);
 
     if (!CertificateHasRsaKey(m_pCertContext.get(), m_errors))
         return false;
@@ -103,12 +106,11 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     WinCAPICryptoKeyRSA& key = SetSigningKey(*blank.signature, m_hCryptProv.get(), keySpec);
 
-    AppendKeyValue(*blank.signature, key, m_pCertContext.get());
-    AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
+    AppendKeyInfo(*blank.signature, m_shape.keyInfo, key, m_pCertContext.get(), m_hCryptProv.get());
     std::wstring signingTime;
     if (xades && !AddQualifyingProperties(document, blank, profile, signingTime))
         return false;
-    ComputeSignature(root, blank);
+    ComputeSignature(target.parent, blank);
     StoreResults(implementation, root, blank.element, sourceLength, std::move(signingTime));
     return true;
 }
@@ -119,8 +121,7 @@ bool CXmlSigner::AddQualifyingProperties(DOMDocument* document, const BlankSigna
 {
     if (!CheckKeyInfoToSign(m_xades, blank.element, m_errors))
         return false;
-    // Until the canonicalisation can be chosen, the signature's own.
-    const XMLCh* canonicalization = DSIGConstants::s_unicodeStrURIC14N_NOC;
+    const XMLCh* canonicalization = reinterpret_cast<const XMLCh*>(m_shape.canonicalization->uri);
     const XadesIds ids = ChooseXadesIds(document);
     SetSignatureIds(*blank.signature, blank.element, ids);
     signingTime = CurrentSigningTime();
@@ -171,8 +172,11 @@ void CXmlSigner::StoreResults(DOMImplementation* implementation, DOMElement* roo
     SharedText signedXml = NodeToString(implementation, root, sourceLength + kSignatureLengthHint);
     SharedText withKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
     DOMNodeList* keyInfos = signatureElement->getElementsByTagName(u"KeyInfo");
-    signatureElement->removeChild(keyInfos->item(0));
-    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    SharedText withoutKeyInfo = withKeyInfo;
+    if (DOMNode* keyInfo = keyInfos->item(0)) {
+        signatureElement->removeChild(keyInfo);
+        withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    }
 
     m_strSignedXml = std::move(signedXml);
     m_strSignature = std::move(withKeyInfo);
