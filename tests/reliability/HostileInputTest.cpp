@@ -400,6 +400,25 @@ TEST_F(HostileXades, IdsNeverCollideWithTheDocuments)
     }
 }
 
+// Without KeyInfo the signed properties still name the certificate; signing
+// a KeyInfo that is not there is one failure.
+TEST_F(HostileXades, NoKeyInfo)
+{
+    ASSERT_EQ(PutProperty(m_control.get(), L"KeyInfoContent", *StringValue(L"").get()), S_OK);
+    const SignOutcome plain = SignXades(L"<doc>x</doc>");
+    ASSERT_TRUE(KeptPromise(plain, m_before));
+    ASSERT_TRUE(plain.result);
+    EXPECT_EQ(plain.after.signature.find(L"<KeyInfo"), std::wstring::npos);
+    EXPECT_NE(plain.after.signature.find(L"<xades:CertDigest>"), std::wstring::npos);
+    EXPECT_EQ(plain.after.signatureWithoutKeyInfo, plain.after.signature);
+    SignedOutput().Write(L"xades-without-keyinfo.rsa2048.signed.xml", plain.after.signedXml);
+
+    ASSERT_EQ(PutProperty(m_control.get(), L"SignKeyInfo", *BoolValue(true).get()), S_OK);
+    const SignResults before = ResultsOf(m_control.get());
+    EXPECT_TRUE(RefusedWith(WatchedSign(m_control.get(), L"<doc>x</doc>"), before,
+                            L"SignKeyInfo asks for KeyInfo to be signed, but KeyInfoContent is empty."));
+}
+
 // What a host writes into the signed properties arrives there as text, however big or full of markup.
 TEST_F(HostileXades, PropertyTextIsWrittenAsText)
 {
