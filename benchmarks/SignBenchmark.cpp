@@ -1,8 +1,10 @@
 // Times the control's Sign in process, as a page or script host calls it:
 // through IDispatch on a control made by the module's class factory.
 //   sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]
+//                      [--set Property=value]...
 // Prints one line of figures; writes the last SignedXml as UTF-8 when asked,
-// and the samples of a flat profile of the Sign calls.
+// and the samples of a flat profile of the Sign calls. --set writes a string
+// property of the control before signing (SignatureFormat=XAdES-BES, say).
 #include "ComOwners.h"
 #include "Identities.h"
 #include "KernelHandle.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ struct Options {
     const wchar_t* document = nullptr;
     const wchar_t* output = nullptr;
     const wchar_t* profile = nullptr;
+    std::vector<std::wstring> settings;  // Property=value
 };
 
 struct Failure {
@@ -116,7 +120,8 @@ HRESULT Call(IDispatch* control, DISPID dispid, WORD flags, BSTR argument, Uniqu
 Options Parse(int argc, wchar_t** argv)
 {
     constexpr const char* usage =
-        "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]";
+        "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt] "
+        "[--set Property=value]...";
     Check(argc >= 4 && argc % 2 == 0, usage);
     Options options;
     options.thumbprint = argv[1];
@@ -127,10 +132,31 @@ Options Parse(int argc, wchar_t** argv)
             options.output = argv[i + 1];
         else if (wcscmp(argv[i], L"--profile") == 0)
             options.profile = argv[i + 1];
+        else if (wcscmp(argv[i], L"--set") == 0 && wcschr(argv[i + 1], L'='))
+            options.settings.emplace_back(argv[i + 1]);
         else
             Check(false, usage);
     }
     return options;
+}
+
+// Writes Property=value as a script does: the property found by its name.
+void Set(IDispatch* control, const std::wstring& setting)
+{
+    std::wstring name = setting.substr(0, setting.find(L'='));
+    LPOLESTR names[] = {name.data()};
+    DISPID dispid = DISPID_UNKNOWN;
+    Check(SUCCEEDED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)), "no such property");
+    UniqueBstr value(SysAllocString(setting.c_str() + name.size() + 1));
+    VARIANT argument;
+    VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value.get();
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&argument, &named, 1, 1};
+    Check(SUCCEEDED(control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                    nullptr, nullptr)),
+          "cannot set the property");
 }
 
 int Run(const Options& options)
@@ -147,6 +173,8 @@ int Run(const Options& options)
     ComPtr<IDispatch> control;
     Check(SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void())), "cannot create the control");
 
+    for (const std::wstring& setting : options.settings)
+        Set(control.get(), setting);
     UniqueVariant result;
     UniqueBstr thumbprint(SysAllocString(options.thumbprint));
     Check(SUCCEEDED(Call(control.get(), 3, DISPATCH_METHOD, thumbprint.get(), result)) &&

@@ -34,6 +34,12 @@ BSTR CopyOut(const std::wstring& text)
     return AfxAllocSysString(text.data(), text.length());
 }
 
+std::wstring_view TextOf(const VARIANT& value)
+{
+    const BSTR text = V_BSTR(&value);
+    return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+}
+
 }  // namespace
 
 CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrl() noexcept
@@ -178,7 +184,142 @@ BSTR CQuillforgePennaAXCtrl::GetLastErrorText()
     return CopyOut(m_signer.Errors().LastError());
 }
 
+template <class Setter>
+void CQuillforgePennaAXCtrl::WriteShape(const VARIANT& value, Setter setter)
+{
+    m_signer.Errors().Clear();
+    (m_signer.*setter)(TextOf(value));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetReferenceUri()
+{
+    return CopyOut(m_signer.GetReferenceUri());
+}
+
+void CQuillforgePennaAXCtrl::SetReferenceUri(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetReferenceUri);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureLocation()
+{
+    return CopyOut(m_signer.GetSignatureLocation());
+}
+
+void CQuillforgePennaAXCtrl::SetSignatureLocation(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignatureLocation);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetCanonicalization()
+{
+    return AfxAllocSysString(m_signer.GetCanonicalization(), wcslen(m_signer.GetCanonicalization()));
+}
+
+void CQuillforgePennaAXCtrl::SetCanonicalization(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetCanonicalization);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetKeyInfoContent()
+{
+    return CopyOut(m_signer.GetKeyInfoContent());
+}
+
+void CQuillforgePennaAXCtrl::SetKeyInfoContent(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetKeyInfoContent);
+}
+
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
 {
     SetModifiedFlag(TRUE);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureFormat()
+{
+    const wchar_t* name = SignatureFormatName(m_signer.GetXadesSettings().format);
+    return AfxAllocSysString(name, wcslen(name));
+}
+
+void CQuillforgePennaAXCtrl::SetSignatureFormat(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignatureFormat);
+}
+
+long CQuillforgePennaAXCtrl::GetSigningCertificateVersion()
+{
+    return m_signer.GetXadesSettings().signingCertificateVersion;
+}
+
+void CQuillforgePennaAXCtrl::SetSigningCertificateVersion(const VARIANT& value)
+{
+    m_signer.Errors().Clear();
+    m_signer.SetSigningCertificateVersion(V_I4(&value));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyId()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyId);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyId(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyId);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDescription()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyDescription);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDescription(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDescription);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigest()
+{
+    return CopyOut(m_signer.GetXadesSettings().policyDigest);
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDigest(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDigest);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignaturePolicyDigestMethod()
+{
+    const wchar_t* method = m_signer.GetXadesSettings().policyDigestMethod;
+    return AfxAllocSysString(method, wcslen(method));
+}
+
+void CQuillforgePennaAXCtrl::SetSignaturePolicyDigestMethod(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignaturePolicyDigestMethod);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignerRole()
+{
+    return CopyOut(m_signer.GetXadesSettings().signerRole);
+}
+
+void CQuillforgePennaAXCtrl::SetSignerRole(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignerRole);
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetSignKeyInfo()
+{
+    return ToVariantBool(m_signer.GetXadesSettings().signKeyInfo);
+}
+
+void CQuillforgePennaAXCtrl::SetSignKeyInfo(const VARIANT& value)
+{
+    m_signer.SetSignKeyInfo(V_BOOL(&value) != VARIANT_FALSE);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSigningTime()
+{
+    return CopyOut(m_signer.GetSigningTime());
 }

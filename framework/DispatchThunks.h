@@ -6,8 +6,8 @@
 
 // Adapters from a handler's C++ signature to the table's call and write
 // slots: DispCall<&C::Method> and DispWrite<&C::Setter>. Strings reach the
-// handler as const wchar_t* (never null), booleans as VARIANT_BOOL; a BSTR
-// result is handed to the caller, who frees it.
+// handler as const wchar_t* (never null), booleans as VARIANT_BOOL, integers
+// as long; a BSTR result is handed to the caller, who frees it.
 
 namespace dispatch_detail {
 
@@ -24,6 +24,12 @@ template <>
 inline VARIANT_BOOL FromVariant<VARIANT_BOOL>(VARIANT& value) noexcept
 {
     return V_BOOL(&value);
+}
+
+inline void ToVariant(long value, VARIANT* result) noexcept
+{
+    V_VT(result) = VT_I4;
+    V_I4(result) = value;
 }
 
 inline void ToVariant(VARIANT_BOOL value, VARIANT* result) noexcept

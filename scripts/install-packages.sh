@@ -19,6 +19,8 @@ packages=(
   default-jdk-headless libxml-security-java
   mono-mcs libmono-system-security4.0-cil libmono-system-xml4.0-cil
   python3-libxml2
+  # The XAdES check reads certificates with it; xadesjs comes from npm.
+  python3-cryptography
   # The release: Authenticode signatures and the web page's cabinets.
   osslsigncode gcab
   # The source checks: scripts/format.sh and scripts/tidy.sh, of one version

@@ -1,5 +1,7 @@
 #include "SignatureProfile.h"
 
+#include "ShortNames.h"
+
 namespace {
 
 const SignatureProfile kProfiles[] = {
@@ -10,17 +12,6 @@ const SignatureProfile kProfiles[] = {
     {L"rsa-sha512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512", L"http://www.w3.org/2001/04/xmlenc#sha512",
      CALG_SHA_512, L"SHA-512"},
 };
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) noexcept
-{
-    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -37,7 +28,7 @@ const SignatureProfile& DefaultSignatureProfile() noexcept
 const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept
 {
     for (const SignatureProfile& profile : kProfiles)
-        if (name == profile.signatureMethod || EqualsIgnoringAsciiCase(name, profile.shortName))
+        if (name == profile.signatureMethod || SameShortName(name, profile.shortName))
             return &profile;
     return nullptr;
 }

@@ -3,6 +3,8 @@
 #include "ErrorReporter.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
+#include "SignatureShape.h"
+#include "XadesSettings.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -15,6 +17,7 @@ class DOMElement;
 class DOMImplementation;
 class DOMNode;
 XERCES_CPP_NAMESPACE_END
+struct BlankSignature;
 
 // The whole state of one control: the chosen certificate with the store it
 // came from, a provider handle, and the three texts of the last successful
@@ -45,6 +48,31 @@ public:
     // failure that names the accepted ones, and the method stays.
     bool SetSignatureMethod(std::wstring_view name);
 
+    // The shape of the signature (SignatureShape.h). Each writer takes a
+    // valid text or reports one failure naming what is accepted and keeps
+    // the old value.
+    const std::wstring& GetReferenceUri() const noexcept { return m_shape.referenceUri; }
+    bool SetReferenceUri(std::wstring_view uri);
+    const std::wstring& GetSignatureLocation() const noexcept { return m_shape.location; }
+    bool SetSignatureLocation(std::wstring_view path);
+    const wchar_t* GetCanonicalization() const noexcept { return m_shape.canonicalization->uri; }
+    bool SetCanonicalization(std::wstring_view name);
+    std::wstring GetKeyInfoContent() const { return KeyInfoContentText(m_shape.keyInfo); }
+    bool SetKeyInfoContent(std::wstring_view words);
+    // The XAdES settings (XadesSettings.h). Each setter refuses what cannot
+    // be written into the signature, reports why and keeps the old value.
+    const XadesSettings& GetXadesSettings() const noexcept { return m_xades; }
+    bool SetSignatureFormat(std::wstring_view name);
+    bool SetSigningCertificateVersion(long version);
+    bool SetSignaturePolicyId(std::wstring_view id);
+    bool SetSignaturePolicyDescription(std::wstring_view description);
+    bool SetSignaturePolicyDigest(std::wstring_view digest);
+    bool SetSignaturePolicyDigestMethod(std::wstring_view name);
+    bool SetSignerRole(std::wstring_view role);
+    void SetSignKeyInfo(bool sign) noexcept { m_xades.signKeyInfo = sign; }
+    // The SigningTime of the last successful Sign, empty when that made no XAdES signature.
+    const std::wstring& GetSigningTime() const noexcept { return m_strSigningTime; }
+
     // Puts an enveloped signature on the document and stores the three texts.
     // The text is read where the caller keeps it, for the call only.
     bool Sign(std::wstring_view xml);
@@ -58,13 +86,19 @@ private:
     bool AcquirePrivateKey(DWORD& keySpec);
     // After the key was acquired: the provider handle that makes the profile's hash.
     bool TakeProviderForHash(const SignatureProfile& profile);
+    // The XAdES Ids, qualifying properties and references; the time written.
+    bool AddQualifyingProperties(XERCES_CPP_NAMESPACE::DOMDocument* document, const BlankSignature& blank,
+                                 const SignatureProfile& profile, std::wstring& signingTime);
     void StoreResults(XERCES_CPP_NAMESPACE::DOMImplementation* implementation, XERCES_CPP_NAMESPACE::DOMElement* root,
-                      XERCES_CPP_NAMESPACE::DOMElement* signatureElement, size_t sourceLength);
+                      XERCES_CPP_NAMESPACE::DOMElement* signatureElement, size_t sourceLength,
+                      std::wstring signingTime);
     // The common start of both selections: give up what is held, take a provider, open "MY".
     bool ReleaseAndOpenStore();
 
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
+    SignatureShape m_shape;
+    XadesSettings m_xades;
     // Destroyed from the last up: the certificate before the store it came
     // from, the provider last.
     UniqueCryptProv m_hCryptProv;
@@ -73,4 +107,5 @@ private:
     SharedText m_strSignedXml;
     SharedText m_strSignature;
     SharedText m_strSignatureWithoutKeyInfo;
+    std::wstring m_strSigningTime;
 };

@@ -9,6 +9,7 @@
 #include "SigningKeyChecks.h"
 #include "Utf16Text.h"
 #include "WideTextTarget.h"
+#include "XadesSteps.h"
 #include "XercesOwners.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -18,6 +19,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xsec/dsig/DSIGConstants.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <new>
@@ -99,13 +101,19 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     }
     const SignatureProfile& profile = *m_pSignatureProfile;
+    const bool xades = m_xades.format != SignatureFormat::XmlDsig;
+    if (xades && !CheckXadesSettings(m_xades, m_errors))
+        return false;
     XSECProvider provider;
     DOMElement* root = document->getDocumentElement();
     RemoveInstructionsOutsideRoot(document);
+    const SignatureTarget target = FindSignatureTarget(document, m_shape, m_errors);
+    if (!target.parent)
+        return false;
 
-    const BlankSignature blank = CreateSignature(provider, document, profile);
-    CopyNamespaceDeclarations(root, blank.element);
-    AddDocumentReference(*blank.signature, profile);
+    const BlankSignature blank = CreateSignature(provider, document, profile, *m_shape.canonicalization);
+    CopyNamespaceDeclarations(target.parent, blank.element);
+    AddReference(*blank.signature, profile, m_shape);
 
     if (!CertificateHasRsaKey(m_pCertContext.get(), m_errors))
         return false;
@@ -118,10 +126,30 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     WinCAPICryptoKeyRSA& key = SetSigningKey(*blank.signature, m_hCryptProv.get(), keySpec);
 
-    AppendKeyValue(*blank.signature, key, m_pCertContext.get());
-    AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
-    ComputeSignature(root, blank);
-    StoreResults(implementation, root, blank.element, sourceLength);
+    AppendKeyInfo(*blank.signature, m_shape.keyInfo, key, m_pCertContext.get(), m_hCryptProv.get());
+    std::wstring signingTime;
+    if (xades && !AddQualifyingProperties(document, blank, profile, signingTime))
+        return false;
+    ComputeSignature(target.parent, blank);
+    StoreResults(implementation, root, blank.element, sourceLength, std::move(signingTime));
+    return true;
+}
+
+// After KeyInfo is complete, so that the reference to it digests all of it.
+bool CXmlSigner::AddQualifyingProperties(DOMDocument* document, const BlankSignature& blank,
+                                         const SignatureProfile& profile, std::wstring& signingTime)
+{
+    if (!CheckKeyInfoToSign(m_xades, blank.element, m_errors))
+        return false;
+    const XMLCh* canonicalization = reinterpret_cast<const XMLCh*>(m_shape.canonicalization->uri);
+    const XadesIds ids = ChooseXadesIds(document);
+    SetSignatureIds(*blank.signature, blank.element, ids);
+    signingTime = CurrentSigningTime();
+    AppendQualifyingProperties(*blank.signature, blank.element, ids,
+                               {m_xades, profile, m_pCertContext.get(), signingTime});
+    AddSignedPropertiesReference(*blank.signature, ids, profile, canonicalization);
+    if (m_xades.signKeyInfo)
+        AddKeyInfoReference(*blank.signature, ids, profile, canonicalization);
     return true;
 }
 
@@ -158,18 +186,23 @@ bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile)
 
 // The three texts, all made before any is stored: a failure leaves the earlier ones.
 void CXmlSigner::StoreResults(DOMImplementation* implementation, DOMElement* root, DOMElement* signatureElement,
-                              size_t sourceLength)
+                              size_t sourceLength, std::wstring signingTime)
 {
     // The signed document is about as long as the text it came from.
     SharedText signedXml = NodeToString(implementation, root, sourceLength + kSignatureLengthHint);
     SharedText withKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
     DOMNodeList* keyInfos = signatureElement->getElementsByTagName(u"KeyInfo");
-    signatureElement->removeChild(keyInfos->item(0));
-    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    SharedText withoutKeyInfo = withKeyInfo;
+    if (DOMNode* keyInfo = keyInfos->item(0)) {
+        signatureElement->removeChild(keyInfo);
+        withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    }
 
     m_strSignedXml = std::move(signedXml);
     m_strSignature = std::move(withKeyInfo);
     m_strSignatureWithoutKeyInfo = std::move(withoutKeyInfo);
+    // A plain signature has no signing time: the results then say none.
+    m_strSigningTime = std::move(signingTime);
 }
 
 SharedText CXmlSigner::NodeToString(DOMImplementation* implementation, DOMNode* node, size_t lengthHint)

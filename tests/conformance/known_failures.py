@@ -14,16 +14,23 @@ MONO_REREADS = ("Mono's SignedXml reads the document again from its own OuterXml
 XML_PREFIX_RENDERED = ("{} renders a declaration of the xml prefix in Canonical XML, which never renders it "
                        "(libxml2 and Santuario leave it out, as the control does)")
 
+XMLDSIGJS_INHERITED_XML_ATTRIBUTES = ("xmldsigjs, the canonicaliser of xadesjs, leaves out the xml:lang and xml:space "
+                                      "that an element inherits from its ancestors; Canonical XML 1.0 renders them "
+                                      "on the apex of a document subset (xmlsec1 and Santuario do)")
+# The verifiers that read the whole document; xadesjs verifies its root element only.
+WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "mono", "xml-crypto")
+
 OUTSIDE_ROOT = ("the digest covers the root element without the processing instructions around it, as SignedXml "
                 "carries it; the original text keeps them")
 
-# (verifier or "*", document, kinds, why[, key sources]); without key sources, all of them.
+# (verifier, a tuple of them or "*", document, kinds, why[, key sources]); without key sources, all of them.
 EXPECTED_FAILURES = [
     # The control's own choice: SignedXml is the root element alone, so the
     # digest leaves out the processing instructions outside the root too. A
     # signature put back into a text that keeps them cannot verify, and the
     # digest is not that of the original's canonical form.
-    ("*", "comments-and-pis-outside-root", IN_DOCUMENT, OUTSIDE_ROOT, ("keyvalue", "x509", "certificate", "digest")),
+    (WHOLE_TEXT_VERIFIERS, "comments-and-pis-outside-root", IN_DOCUMENT, OUTSIDE_ROOT,
+     ("keyvalue", "x509", "certificate", "digest")),
     ("c14n", "comments-and-pis-outside-root", ("signed",), OUTSIDE_ROOT, ("digest",)),
     # The verifiers' own limits, where the other verifiers check the same text.
     ("xmlsec1", "doctype-internal-subset", IN_DOCUMENT, NO_ENTITY_NODES_XMLSEC1),
@@ -53,6 +60,18 @@ EXPECTED_FAILURES = [
     ("xml-crypto", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     ("xml-crypto", "xml-prefix-declared-inside", KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     ("mono", "xml-lang-deeper-only", KINDS, "Mono's canonicaliser leaves out an empty xml:lang=\"\" attribute"),
+    ("xadesjs", "already-signed", KINDS,
+     "xmldsigjs's enveloped-signature transform removes every Signature child of the root, not only the one "
+     "that holds the reference"),
+    ("xadesjs", "doctype-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
+    ("xadesjs", "doctype-external-and-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
+    ("xadesjs", "entity-with-carriage-return", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
+    ("xadesjs", "doctype-default-attributes", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
+    ("xadesjs", "doctype-default-attributes", ("signed",), XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
+    ("xadesjs", "xml-lang-and-space", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
+    ("xadesjs", "namespace-names-beginning-one-another", KINDS,
+     "xmldsigjs orders attributes by namespace name and local name joined, as xml-crypto does"),
+    ("xadesjs", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("xmldsigjs")),
     ("c14n", "entity-with-carriage-return", KINDS,
      "libxml2 turns the CR LF of an entity's replacement text (from &#13;&#10;) into a line feed; "
      "the control's parser and Santuario's keep the CR",
@@ -69,6 +88,6 @@ REDUCED = {
 def expected_failure(verifier, document, kind, source):
     """The reason why this check is known to fail, or None."""
     for who, name, kinds, why, *sources in EXPECTED_FAILURES:
-        if who in ("*", verifier) and name == document and kind in kinds and (not sources or source in sources[0]):
+        if (who == "*" or verifier in (who if isinstance(who, tuple) else (who,))) and name == document and kind in kinds and (not sources or source in sources[0]):
             return why
     return None

@@ -6,9 +6,12 @@ that a tampered copy of each fails.
 
 Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
 (Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
-library). Files are named <document>.<certificate><method>.<kind>.xml, the method
-"" for RSA-SHA1, "-sha256" or "-sha512"; the last Signature of each file is
-the one checked."""
+library), xadesjs (Node.js) and xades-properties (what the XAdES verifiers do
+not check: the signed properties against the certificate and the document).
+Files are named <document>.<certificate><method>.<kind>.xml, the method
+"" for RSA-SHA1, "-sha256" or "-sha512", and XAdES ones
+<document>.<certificate>.<form>.<kind>.xml (ConformanceSigningTest.cpp names
+the forms); the last Signature of each file is the one checked."""
 import base64
 import concurrent.futures
 import hashlib
@@ -16,6 +19,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 from known_failures import KINDS, REDUCED, expected_failure
 
@@ -31,6 +35,16 @@ METHODS = {
                 "http://www.w3.org/2001/04/xmlenc#sha512"),
 }
 DSIG = "http://www.w3.org/2000/09/xmldsig#"
+XADES = "http://uri.etsi.org/01903/v1.3.2#"
+XADES_FILE = re.compile(r"^(?P<document>[^.]+)\.(?P<certificate>rsa\d+)\.(?P<form>xades-(?P<format>bes|epes)-v(?P<version>[12])"
+                        r"(?P<keyinfo>-keyinfo)?-(?P<hash>sha1|sha256|sha512))\.(?P<kind>[a-z-]+)\.xml$")
+# What ConformanceSigningTest.cpp sets for every XAdES form.
+XADES_POLICY_ID = "urn:oid:1.3.6.1.4.1.99999.1.2"
+XADES_POLICY_DIGEST = "OESo4uE2ebzOYaG4YazF22/LXFo4ekhPCZ1reagb+sw="
+XADES_SIGNER_ROLE = 'emisor <&> "firmante"'
+# The verifiers that check XAdES texts, and those that check only them.
+XADES_VERIFIERS = ("xmlsec1", "santuario", "xadesjs", "xades-properties")
+XADES_ONLY = ("xadesjs", "xades-properties")
 SIGNATURE_START = '<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"'
 
 # Key sources that each verifier reads: keyvalue and x509 from the signature's
@@ -41,6 +55,8 @@ SOURCES = {
     "mono": ("keyvalue", "x509", "certificate"),
     "xml-crypto": ("x509", "certificate"),
     "c14n": ("digest", "signature-value"),
+    "xadesjs": ("x509", "certificate"),
+    "xades-properties": ("properties",),
 }
 
 
@@ -58,6 +74,18 @@ def tamper(text):
     """Content that the digest covers: an element in front of the signature."""
     at = text.find(SIGNATURE_START)
     return None if at < 0 else text[:at] + "<tampered/>" + text[at:]
+
+
+def xades_tampers(text, epes):
+    """What a XAdES text's signed properties say, changed: the signing time a
+    year later, the policy digest's first character."""
+    copies = {"document": tamper(text)}
+    copies["signing-time"] = re.sub(r"(<xades:SigningTime>)(\d{4})", lambda m: m.group(1) + str(int(m.group(2)) + 1),
+                                    text)
+    if epes:
+        copies["policy-digest"] = re.sub(r"(<xades:SigPolicyHash>.*?<DigestValue>)(.)",
+                                         lambda m: m.group(1) + ("B" if m.group(2) == "A" else "A"), text, flags=re.S)
+    return copies
 
 
 def run_lines(command, jobs, processes=4, **kwargs):
@@ -100,7 +128,9 @@ def xmlsec1(jobs, certs, work):
             file = os.path.join(work, job_id + ".keyvalue.xml")
             with open(file, "w", encoding="utf-8", newline="") as f:
                 f.write(stripped)
-        done = subprocess.run(["xmlsec1", "--verify", "--node-xpath", last, *options, file],
+        # The Ids of the XAdES references' targets, which xmlsec1 does not know by itself.
+        ids = ["--id-attr:Id", XADES + ":SignedProperties", "--id-attr:Id", DSIG + ":KeyInfo"]
+        done = subprocess.run(["xmlsec1", "--verify", "--node-xpath", last, *ids, *options, file],
                               capture_output=True, text=True)
         why = " ".join(done.stderr.strip().splitlines()[-2:])
         return job_id, (done.returncode == 0, why)
@@ -132,6 +162,144 @@ def xml_crypto(jobs, certs, work):
     return run_lines(["node", os.path.join(HERE, "node", "verify.js")],
                      [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs],
                      env=dict(os.environ, NODE_PATH=modules))
+
+
+def xadesjs(jobs, certs, work):
+    modules = subprocess.run(["bash", os.path.join(HERE, "node", "install-modules.sh")],
+                             check=True, capture_output=True, text=True).stdout.strip()
+    return run_lines(["node", os.path.join(HERE, "node", "verify-xades.js")],
+                     [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs],
+                     env=dict(os.environ, NODE_PATH=modules))
+
+
+def xades_properties(jobs, certs, work):
+    """The signed properties against the certificate they name and the
+    document they sign, which no verifier compares."""
+    import libxml2
+    from cryptography import x509
+
+    libxml2.registerErrorHandler(lambda ctx, msg: None, None)
+    options = libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_DTDATTR | libxml2.XML_PARSE_NONET
+
+    def check(file, certificate):
+        form = XADES_FILE.match(os.path.basename(file))
+        doc = libxml2.readFile(file, None, options)
+        try:
+            ctx = doc.xpathNewContext()
+            ctx.xpathRegisterNs("ds", DSIG)
+            ctx.xpathRegisterNs("xades", XADES)
+            sig = "(//ds:Signature)[last()]"
+
+            def values(path):
+                return [node.content for node in ctx.xpathEval(path)]
+
+            def value(path):
+                found = values(path)
+                return found[0] if len(found) == 1 else None
+
+            # Every Id in the document unique.
+            ids = values("//@Id | //@ID | //@id | //@xml:id")
+            if len(ids) != len(set(ids)):
+                return f"Ids taken twice: {sorted(i for i in set(ids) if ids.count(i) > 1)}"
+            keyinfo_cert = value(sig + "/ds:KeyInfo/ds:X509Data/ds:X509Certificate")
+            if keyinfo_cert is not None:
+                der = base64.b64decode(keyinfo_cert)
+            else:
+                with open(certificate + ".cert.der", "rb") as f:
+                    der = f.read()
+            cert = x509.load_der_x509_certificate(der)
+            hash_name = form["hash"]
+            digest_uri = METHODS["" if hash_name == "sha1" else "-" + hash_name][2]
+            props = sig + "/ds:Object/xades:QualifyingProperties"
+            if value(props + "/@Target") != "#" + (value(sig + "/@Id") or "?"):
+                return "QualifyingProperties' Target is not the Signature's Id"
+            signed = props + "/xades:SignedProperties"
+            ssp = signed + "/xades:SignedSignatureProperties"
+            version2 = form["version"] == "2"
+            cert_path = ssp + ("/xades:SigningCertificateV2" if version2 else "/xades:SigningCertificate") + "/xades:Cert"
+            if value(cert_path + "/xades:CertDigest/ds:DigestMethod/@Algorithm") != digest_uri:
+                return "CertDigest's DigestMethod is not the SignatureMethod's"
+            expected = base64.b64encode(hashlib.new(hash_name, der).digest()).decode()
+            if value(cert_path + "/xades:CertDigest/ds:DigestValue") != expected:
+                return "CertDigest is not the digest of the certificate"
+            if version2:
+                why = check_issuer_serial_v2(value(cert_path + "/xades:IssuerSerialV2"), cert)
+                if why:
+                    return why
+            else:
+                issuer = subprocess.run(["openssl", "x509", "-inform", "DER", "-noout", "-issuer", "-nameopt", "RFC2253"],
+                                        input=der, capture_output=True, check=True).stdout.decode().strip()
+                if "issuer=" + (value(cert_path + "/xades:IssuerSerial/ds:X509IssuerName") or "") != issuer:
+                    return f"X509IssuerName is not the certificate's issuer ({issuer})"
+                if value(cert_path + "/xades:IssuerSerial/ds:X509SerialNumber") != str(cert.serial_number):
+                    return "X509SerialNumber is not the certificate's serial in decimal"
+            if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", value(ssp + "/xades:SigningTime") or ""):
+                return "SigningTime is not YYYY-MM-DDThh:mm:ssZ"
+            role = ssp + ("/xades:SignerRoleV2" if version2 else "/xades:SignerRole") + "/xades:ClaimedRoles/xades:ClaimedRole"
+            if values(role) != [XADES_SIGNER_ROLE]:
+                return f"ClaimedRole is {values(role)}"
+            policy = values(ssp + "/xades:SignaturePolicyIdentifier/xades:SignaturePolicyId/xades:SigPolicyId/xades:Identifier")
+            policy_digest = values(ssp + "//xades:SigPolicyHash/ds:DigestValue")
+            if form["format"] == "epes" and (policy, policy_digest) != ([XADES_POLICY_ID], [XADES_POLICY_DIGEST]):
+                return f"the policy is {policy}, {policy_digest}"
+            if form["format"] == "bes" and policy:
+                return "a XAdES-BES signature names a policy"
+            # The document's reference: the first, without a Type.
+            references = sig + "/ds:SignedInfo/ds:Reference"
+            document_reference = value(references + "[1]/@Id")
+            if not document_reference or values(references + "[1]/@Type"):
+                return "the first Reference is not the document's, with an Id"
+            if value(signed + "/xades:SignedDataObjectProperties/xades:DataObjectFormat/@ObjectReference") != \
+                    "#" + document_reference:
+                return "DataObjectFormat does not point at the document's Reference"
+            if value(signed + "/xades:SignedDataObjectProperties/xades:DataObjectFormat/xades:MimeType") != "text/xml":
+                return "DataObjectFormat's MimeType is not text/xml"
+            if values(references + "[@Type='http://uri.etsi.org/01903#SignedProperties']/@URI") != \
+                    ["#" + (value(signed + "/@Id") or "?")]:
+                return "no Reference of the SignedProperties type to the SignedProperties' Id"
+            keyinfo_id = value(sig + "/ds:KeyInfo/@Id")
+            keyinfo_signed = bool(keyinfo_id) and values(references + "/@URI").count("#" + keyinfo_id) == 1
+            if keyinfo_signed != bool(form["keyinfo"]) and form["kind"] != "without-keyinfo-in-document":
+                return "KeyInfo is signed where SignKeyInfo says it is not, or not where it says so"
+            return None
+        finally:
+            ctx.xpathFreeContext()
+            doc.freeDoc()
+
+    results = {}
+    for job_id, file, source, certificate in jobs:
+        try:
+            why = check(file, certificate)
+        except Exception as error:  # a missing element shows as an XPath or decoding error
+            why = f"{type(error).__name__}: {error}"
+        results[job_id] = (why is None, why or "")
+    return results
+
+
+def check_issuer_serial_v2(text, cert):
+    """RFC 5035's IssuerSerial, read by openssl asn1parse: one directoryName
+    holding the certificate's issuer, and its serial."""
+    der = base64.b64decode(text or "")
+    with tempfile.NamedTemporaryFile(suffix=".der") as f:
+        f.write(der)
+        f.flush()
+        parsed = subprocess.run(["openssl", "asn1parse", "-inform", "DER", "-in", f.name],
+                                capture_output=True, text=True).stdout
+    lines = [re.match(r"\s*(\d+):d=(\d+)\s+hl=(\d+)\s+l=\s*(\d+)\s+(?:cons|prim):\s+(.*?)\s*$", line)
+             for line in parsed.splitlines()]
+    top = [(int(m[2]), m[5]) for m in lines if m and int(m[2]) <= 3]
+    if not lines or not lines[0] or top[:4] != [(0, "SEQUENCE"), (1, "SEQUENCE"), (2, "cont [ 4 ]"), (3, "SEQUENCE")] \
+            or len(top) != 5 or not top[4][1].startswith("INTEGER") or top[4][0] != 1:
+        return f"IssuerSerialV2 is not SEQUENCE {{ SEQUENCE {{ [4] Name }}, INTEGER }}: {top}"
+    name = next(m for m in lines if m and int(m[2]) == 3)
+    start = int(name[1])
+    if der[start:start + int(name[3]) + int(name[4])] != cert.issuer.public_bytes():
+        return "IssuerSerialV2's directoryName is not the certificate's issuer"
+    if int(top[4][1].split(":", 1)[1], 16) != cert.serial_number:
+        return "IssuerSerialV2's serial is not the certificate's"
+    if lines[0][0] and int(lines[0][3]) + int(lines[0][4]) != len(der):
+        return "IssuerSerialV2 holds more than the IssuerSerial"
+    return None
 
 
 def c14n(jobs, certs, work):
@@ -217,8 +385,45 @@ def method_of(file):
     return variant[variant.index("-"):] if "-" in variant else ""
 
 
-VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n}
+VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n,
+             "xadesjs": xadesjs, "xades-properties": xades_properties}
 ORIGINALS = {}
+
+
+def add_xades_jobs(verifier, signed_dir, certs, work, jobs, failures):
+    """The XAdES texts: each with the key sources that its KeyInfo leaves,
+    and each verifier (not our own check) rejects every tampered copy."""
+    names = sorted(n for n in os.listdir(signed_dir) if XADES_FILE.match(n))
+    if not names:
+        failures.append("no XAdES texts written")
+    for name in names:
+        form = XADES_FILE.match(name)
+        if form["kind"] not in KINDS:
+            continue
+        stem = name[:-4]
+        file = os.path.join(signed_dir, name)
+        certificate = os.path.join(certs, form["certificate"])
+        document, kind = form["document"], form["kind"]
+        if verifier == "xades-properties":
+            jobs[stem] = (stem, file, "properties", certificate), document, kind, False
+            continue
+        without_keyinfo = kind == "without-keyinfo-in-document"
+        if without_keyinfo and form["keyinfo"]:
+            continue  # the reference to KeyInfo cannot resolve without it
+        sources = ("certificate",) if without_keyinfo else SOURCES[verifier]
+        sources = [source for source in sources if source != "keyvalue"]  # stripping X509Data changes KeyInfo
+        with open(file, encoding="utf-8") as f:
+            text = f.read()
+        copies = [(None, file)]
+        for what, tampered in xades_tampers(text, form["format"] == "epes").items():
+            tampered_file = os.path.join(work, f"{stem}.tampered-{what}.xml")
+            with open(tampered_file, "w", encoding="utf-8", newline="") as f:
+                f.write(tampered)
+            copies.append((what, tampered_file))
+        for what, path in copies:
+            for source in sources:
+                job_id = f"{stem}.{source}" + (f".tampered-{what}" if what else "")
+                jobs[job_id] = (job_id, path, source, certificate), document, kind, bool(what)
 
 
 def main():
@@ -232,7 +437,9 @@ def main():
 
     failures = []
     jobs = {}
-    for document in sorted(ORIGINALS):
+    if verifier in XADES_VERIFIERS:
+        add_xades_jobs(verifier, signed_dir, certs, work, jobs, failures)
+    for document in sorted(ORIGINALS) if verifier not in XADES_ONLY else ():
         for certificate, method in ((c, m) for m in METHODS for c in CERTIFICATES):
             for kind in KINDS:
                 name = f"{document}.{certificate}{method}.{kind}"

@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -308,6 +311,208 @@ TEST_F(HostileInput, LocalFilesAreNeverRead)
             EXPECT_EQ(read.after.signedXml.find(kSecret), std::wstring::npos);
         }
     }
+}
+
+// Every value of an attribute that a verifier may take for an Id (and of
+// `key`, which the documents below declare an ID), in document order.
+std::vector<std::wstring> IdValues(const std::wstring& xml)
+{
+    std::vector<std::wstring> values;
+    for (const wchar_t* name : {L" Id=\"", L" ID=\"", L" id=\"", L" xml:id=\"", L" key=\""}) {
+        const std::wstring prefix(name);
+        for (size_t at = xml.find(prefix); at != std::wstring::npos; at = xml.find(prefix, at + 1)) {
+            const size_t start = at + prefix.size();
+            values.push_back(xml.substr(start, xml.find(L'"', start) - start));
+        }
+    }
+    return values;
+}
+
+bool HasDuplicates(std::vector<std::wstring> values)
+{
+    std::sort(values.begin(), values.end());
+    return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
+// Each Id name that our XAdES signature picks, numbered 1 to `count`, on
+// elements of the document in every form that makes an Id.
+std::wstring AllOurIds(int count)
+{
+    std::wstring text = L"<!DOCTYPE r [<!ATTLIST s key ID #IMPLIED>]><r>";
+    const wchar_t* forms[] = {L"Id", L"ID", L"id", L"xml:id", L"key"};
+    int form = 0;
+    for (int n = 1; n <= count; ++n)
+        for (const wchar_t* name : {L"Signature", L"SignatureValue", L"Reference", L"KeyInfo", L"SignedProperties"})
+            text += std::wstring(L"<s ") + forms[form++ % 5] + L"=\"" + name + L"-" + std::to_wstring(n) + L"\"/>";
+    return text + L"</r>";
+}
+
+// A XAdES signature that someone else made, with the Ids that ours would take.
+const wchar_t kForeignXades[] =
+    L"<r><data>1</data><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Signature-1\">"
+    L"<ds:SignedInfo><ds:Reference Id=\"Reference-1\" URI=\"\"/></ds:SignedInfo>"
+    L"<ds:SignatureValue Id=\"SignatureValue-1\">AA==</ds:SignatureValue><ds:KeyInfo Id=\"KeyInfo-1\"/>"
+    L"<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" "
+    L"Target=\"#Signature-1\"><xades:SignedProperties Id=\"SignedProperties-1\"/></xades:QualifyingProperties>"
+    L"</ds:Object></ds:Signature></r>";
+
+// A setting as it reads, whatever its type.
+std::wstring SettingText(const VARIANT& value)
+{
+    switch (V_VT(&value)) {
+    case VT_BSTR:
+        return TextOf(value);
+    case VT_I4:
+        return std::to_wstring(V_I4(&value));
+    case VT_BOOL:
+        return V_BOOL(&value) ? L"TRUE" : L"FALSE";
+    default:
+        return L"(type " + std::to_wstring(V_VT(&value)) + L")";
+    }
+}
+
+class HostileXades : public HostileInput {
+protected:
+    void SetUp() override
+    {
+        HostileInput::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, value] :
+             {std::pair{L"SignatureFormat", L"XAdES-EPES"}, std::pair{L"SignaturePolicyId", L"urn:oid:1.2.3"},
+              std::pair{L"SignaturePolicyDigest", L"Ohixl6upD6av8N7pEvDABhEL6hM="},
+              std::pair{L"SignaturePolicyDigestMethod", L"sha1"}, std::pair{L"SignerRole", L"emisor"}})
+            ASSERT_EQ(PutProperty(m_control.get(), name, *StringValue(value).get()), S_OK);
+    }
+
+    // From the results of an earlier XAdES signing, as HostileInput does for its cases.
+    SignOutcome SignXades(const std::wstring& xml)
+    {
+        EXPECT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
+        m_before = ResultsOf(m_control.get());
+        return WatchedSign(m_control.get(), xml);
+    }
+
+    SignResults m_before;
+};
+
+TEST_F(HostileXades, IdsNeverCollideWithTheDocuments)
+{
+    const struct {
+        const char* name;
+        std::wstring xml;
+        const wchar_t* signatureId;  // the Id that ours must take
+    } cases[] = {
+        {"every name we would pick", AllOurIds(1), L"Signature-2"},
+        {"every name we would pick, a hundred times", AllOurIds(100), L"Signature-101"},
+        {"only the last name we would pick", L"<r><s Id=\"SignedProperties-1\"/></r>", L"Signature-2"},
+        {"a XAdES signature of someone else", kForeignXades, L"Signature-2"},
+        {"an Id inside an entity's text", L"<!DOCTYPE r [<!ENTITY e \"<s Id='KeyInfo-1'/>\">]><r>&e;</r>",
+         L"Signature-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SignOutcome outcome = SignXades(c.xml);
+        ASSERT_TRUE(KeptPromise(outcome, m_before));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_FALSE(HasDuplicates(IdValues(outcome.after.signedXml))) << Narrow(outcome.after.signedXml);
+        EXPECT_NE(outcome.after.signature.find(std::wstring(L"Id=\"") + c.signatureId + L"\""), std::wstring::npos)
+            << Narrow(outcome.after.signature);
+        SignedOutput().Write(L"xades-" + FileStem(c.name) + L".rsa2048.signed.xml", outcome.after.signedXml);
+    }
+}
+
+// Without KeyInfo the signed properties still name the certificate; signing
+// a KeyInfo that is not there is one failure.
+TEST_F(HostileXades, NoKeyInfo)
+{
+    ASSERT_EQ(PutProperty(m_control.get(), L"KeyInfoContent", *StringValue(L"").get()), S_OK);
+    const SignOutcome plain = SignXades(L"<doc>x</doc>");
+    ASSERT_TRUE(KeptPromise(plain, m_before));
+    ASSERT_TRUE(plain.result);
+    EXPECT_EQ(plain.after.signature.find(L"<KeyInfo"), std::wstring::npos);
+    EXPECT_NE(plain.after.signature.find(L"<xades:CertDigest>"), std::wstring::npos);
+    EXPECT_EQ(plain.after.signatureWithoutKeyInfo, plain.after.signature);
+    SignedOutput().Write(L"xades-without-keyinfo.rsa2048.signed.xml", plain.after.signedXml);
+
+    ASSERT_EQ(PutProperty(m_control.get(), L"SignKeyInfo", *BoolValue(true).get()), S_OK);
+    const SignResults before = ResultsOf(m_control.get());
+    EXPECT_TRUE(RefusedWith(WatchedSign(m_control.get(), L"<doc>x</doc>"), before,
+                            L"SignKeyInfo asks for KeyInfo to be signed, but KeyInfoContent is empty."));
+}
+
+// What a host writes into the signed properties arrives there as text, however big or full of markup.
+TEST_F(HostileXades, PropertyTextIsWrittenAsText)
+{
+    const std::wstring megabyte(1024 * 1024, L'p');
+    const struct {
+        const wchar_t* property;
+        std::wstring value;
+        std::wstring written;  // as it must appear in the signature
+    } cases[] = {
+        {L"SignaturePolicyId", L"urn:" + megabyte, L">urn:" + megabyte + L"</xades:Identifier>"},
+        {L"SignaturePolicyDescription", megabyte, L">" + megabyte + L"</xades:Description>"},
+        {L"SignerRole", megabyte, L">" + megabyte + L"</xades:ClaimedRole>"},
+        {L"SignerRole", L"</xades:ClaimedRole><evil/><!--", L">&lt;/xades:ClaimedRole&gt;&lt;evil/&gt;&lt;!--<"},
+        {L"SignaturePolicyDescription", L"]]><![CDATA[&amp;", L">]]&gt;&lt;![CDATA[&amp;amp;</xades:Description>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << Narrow(c.property) << " := " << Narrow(c.value.substr(0, 40)));
+        UniqueVariant value;
+        V_VT(value.get()) = VT_BSTR;
+        V_BSTR(value.get()) = SysAllocStringLen(c.value.data(), static_cast<UINT>(c.value.size()));
+        ASSERT_EQ(PutProperty(m_control.get(), c.property, *value.get()), S_OK);
+        const SignOutcome outcome = SignXades(L"<doc>x</doc>");
+        ASSERT_TRUE(KeptPromise(outcome, m_before));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_NE(outcome.after.signature.find(c.written), std::wstring::npos);
+        EXPECT_EQ(outcome.after.signature.find(L"<evil"), std::wstring::npos);
+    }
+}
+
+// Values of every type that a script may pass: converted to the property's
+// type or refused by the dispatch layer; a conversion that the property
+// refuses shows one box and keeps the value.
+TEST_F(HostileXades, OddVariantTypesForEveryProperty)
+{
+    UniqueVariant empty;
+    UniqueVariant null;
+    V_VT(null.get()) = VT_NULL;
+    UniqueVariant dispatch;
+    V_VT(dispatch.get()) = VT_DISPATCH;
+    V_DISPATCH(dispatch.get()) = m_control.copy();
+    UniqueVariant real;
+    V_VT(real.get()) = VT_R8;
+    V_R8(real.get()) = 1.0;
+    UniqueVariant error;
+    V_VT(error.get()) = VT_ERROR;
+    V_ERROR(error.get()) = DISP_E_PARAMNOTFOUND;
+    const UniqueVariant number = IntValue(-1);
+    const UniqueVariant boolean = BoolValue(true);
+    const UniqueVariant text = StringValue(L"abc");
+    const VARIANT* values[] = {empty.get(), null.get(),   dispatch.get(), real.get(),
+                               error.get(), number.get(), boolean.get(),  text.get()};
+    for (const wchar_t* property :
+         {L"SignatureFormat", L"SigningCertificateVersion", L"SignaturePolicyId", L"SignaturePolicyDescription",
+          L"SignaturePolicyDigest", L"SignaturePolicyDigestMethod", L"SignerRole", L"SignKeyInfo", L"SigningTime"}) {
+        for (const VARIANT* value : values) {
+            SCOPED_TRACE(testing::Message() << Narrow(property) << " := VARIANT of type " << V_VT(value));
+            const DispatchCall before = GetProperty(m_control.get(), property);
+            BoxWatcher boxes;
+            const HRESULT hr = PutProperty(m_control.get(), property, *value);
+            const DispatchCall after = GetProperty(m_control.get(), property);
+            const auto shown = boxes.Boxes();
+            EXPECT_TRUE(hr == S_OK || hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTOPTIONAL) << std::hex << hr;
+            EXPECT_LE(shown.size(), 1u) << Describe(shown);
+            if (hr != S_OK || !shown.empty()) {
+                ASSERT_EQ(V_VT(after.result.get()), V_VT(before.result.get()));
+                EXPECT_EQ(SettingText(*after.result.get()), SettingText(*before.result.get()));
+            }
+        }
+    }
+    // Whatever the writes left, Sign signs or fails with one box.
+    const SignResults before = ResultsOf(m_control.get());
+    EXPECT_TRUE(KeptPromise(WatchedSign(m_control.get(), L"<doc/>"), before));
 }
 
 }  // namespace

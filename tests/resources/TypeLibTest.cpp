@@ -188,6 +188,19 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"SignatureMethod", 9, VT_BSTR, L"property SignatureMethod"},
         {L"ShowErrors", 10, VT_BOOL, L"property ShowErrors"},
         {L"LastError", 11, VT_BSTR, L"property LastError"},
+        {L"ReferenceUri", 12, VT_BSTR, L"property ReferenceUri"},
+        {L"SignatureLocation", 13, VT_BSTR, L"property SignatureLocation"},
+        {L"Canonicalization", 14, VT_BSTR, L"property Canonicalization"},
+        {L"KeyInfoContent", 15, VT_BSTR, L"property KeyInfoContent"},
+        {L"SignatureFormat", 16, VT_BSTR, L"property SignatureFormat"},
+        {L"SigningCertificateVersion", 17, VT_I4, L"property SigningCertificateVersion"},
+        {L"SignaturePolicyId", 18, VT_BSTR, L"property SignaturePolicyId"},
+        {L"SignaturePolicyDescription", 19, VT_BSTR, L"property SignaturePolicyDescription"},
+        {L"SignaturePolicyDigest", 20, VT_BSTR, L"property SignaturePolicyDigest"},
+        {L"SignaturePolicyDigestMethod", 21, VT_BSTR, L"property SignaturePolicyDigestMethod"},
+        {L"SignerRole", 22, VT_BSTR, L"property SignerRole"},
+        {L"SignKeyInfo", 23, VT_BOOL, L"property SignKeyInfo"},
+        {L"SigningTime", 24, VT_BSTR, L"property SigningTime"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);
