@@ -18,7 +18,7 @@ XMLDSIGJS_INHERITED_XML_ATTRIBUTES = ("xmldsigjs, the canonicaliser of xadesjs, 
                                       "that an element inherits from its ancestors; Canonical XML 1.0 renders them "
                                       "on the apex of a document subset (xmlsec1 and Santuario do)")
 # The verifiers that read the whole document; xadesjs verifies its root element only.
-WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "mono", "xml-crypto")
+WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "mono", "xml-crypto", "c14n")
 
 OUTSIDE_ROOT = ("the digest covers the root element without the processing instructions around it, as SignedXml "
                 "carries it; the original text keeps them")
@@ -67,6 +67,7 @@ EXPECTED_FAILURES = [
     ("xadesjs", "doctype-external-and-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "entity-with-carriage-return", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "doctype-default-attributes", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
+    ("xadesjs", "attribute-values-of-declared-types", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "doctype-default-attributes", ("signed",), XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
     ("xadesjs", "xml-lang-and-space", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
     ("xadesjs", "namespace-names-beginning-one-another", KINDS,
