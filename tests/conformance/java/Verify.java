@@ -41,25 +41,30 @@ public final class Verify {
         // The signer never reads an external subset; neither does the verifier.
         factory.setFeature("http://apache.org/xml/features/nonvalidating/load-external-dtd", false);
         Document document = factory.newDocumentBuilder().parse(new File(file));
-        registerXadesIds(document);
+        registerReferencedIds(document);
         NodeList signatures = document.getElementsByTagNameNS(Constants.SignatureSpecNS, "Signature");
         Element last = (Element) signatures.item(signatures.getLength() - 1);
         XMLSignature signature = new XMLSignature(last, new File(file).toURI().toString(), true);
         return signature.checkSignatureValue(key(signature.getKeyInfo(), source, certificate));
     }
 
-    // The targets of a XAdES signature's references, which only their schemas
-    // make Ids: SignedProperties and KeyInfo.
-    private static void registerXadesIds(Document document) {
-        String[][] targets = {{"http://uri.etsi.org/01903/v1.3.2#", "SignedProperties"},
-                              {Constants.SignatureSpecNS, "KeyInfo"}};
-        for (String[] target : targets) {
-            NodeList elements = document.getElementsByTagNameNS(target[0], target[1]);
-            for (int i = 0; i < elements.getLength(); ++i) {
-                Element element = (Element) elements.item(i);
-                if (element.hasAttributeNS(null, "Id"))
-                    element.setIdAttributeNS(null, "Id", true);
-            }
+    // What the signatures' references name by Id (the document's element, a
+    // XAdES signature's SignedProperties and KeyInfo): attributes named Id,
+    // ID or id are Ids to Santuario only when registered.
+    private static void registerReferencedIds(Document document) {
+        java.util.Set<String> referenced = new java.util.HashSet<>();
+        NodeList references = document.getElementsByTagNameNS(Constants.SignatureSpecNS, "Reference");
+        for (int i = 0; i < references.getLength(); ++i) {
+            String uri = ((Element) references.item(i)).getAttribute("URI");
+            if (uri.startsWith("#"))
+                referenced.add(uri.substring(1));
+        }
+        NodeList elements = document.getElementsByTagName("*");
+        for (int i = 0; i < elements.getLength(); ++i) {
+            Element element = (Element) elements.item(i);
+            for (String name : new String[] {"Id", "ID", "id"})
+                if (element.hasAttributeNS(null, name) && referenced.contains(element.getAttributeNS(null, name)))
+                    element.setIdAttributeNS(null, name, true);
         }
     }
 
