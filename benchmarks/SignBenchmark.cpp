@@ -218,10 +218,13 @@ int Run(const Options& options)
     }
     if (options.profile)
         Check(profiler.Write(options.profile), "cannot write the profile");
-    std::printf("bytes=%u runs=%d sign_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
+    // The fastest run beside the median: on a loaded machine it is the figure that others' work disturbs least.
+    const double median = sign.Median();
+    std::printf("bytes=%u runs=%d sign_ms=%.2f sign_min_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
                 "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f\n",
-                static_cast<unsigned>(bytes.size()), runs, sign.Median(), reads[0].Median(), reads[1].Median(),
-                reads[2].Median(), after.PeakWorkingSetSize / 1048576.0, before.WorkingSetSize / 1048576.0);
+                static_cast<unsigned>(bytes.size()), runs, median, sign.values.front(), reads[0].Median(),
+                reads[1].Median(), reads[2].Median(), after.PeakWorkingSetSize / 1048576.0,
+                before.WorkingSetSize / 1048576.0);
     result.reset();
     control.reset();
     factory.reset();

@@ -100,17 +100,26 @@ done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
 
 # The same 10 MB document signed as XAdES-BES: the qualifying properties, their
-# Ids and the second reference add a small element to the same work.
+# Ids and the second reference add a small element to the same work. Plain and
+# XAdES runs take turns, so that both meet the same load on a shared machine;
+# the figures are the fastest run of each.
 xades_bytes=10485760
-if [[ -f $work/doc-$xades_bytes.xml && -n ${ours[$xades_bytes]:-} ]]; then
-  line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$(runs_for "$xades_bytes")" \
-          "$(winepath -w "$work/doc-$xades_bytes.xml")" --output "$(winepath -w "$work/doc-$xades_bytes.xades.xml")" \
-          --set SignatureFormat=XAdES-BES | tr -d '\r')"
+if [[ -f $work/doc-$xades_bytes.xml ]]; then
+  plain_min="" xades_min=""
+  for turn in 1 2 3; do
+    line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$(runs_for "$xades_bytes")" \
+            "$(winepath -w "$work/doc-$xades_bytes.xml")" | tr -d '\r')"
+    plain_min="$(awk -v a="$plain_min" -v b="$(field sign_min_ms "$line")" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }')"
+    line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$(runs_for "$xades_bytes")" \
+            "$(winepath -w "$work/doc-$xades_bytes.xml")" --output "$(winepath -w "$work/doc-$xades_bytes.xades.xml")" \
+            --set SignatureFormat=XAdES-BES | tr -d '\r')"
+    xades_min="$(awk -v a="$xades_min" -v b="$(field sign_min_ms "$line")" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }')"
+  done
   xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" \
     --id-attr:Id "http://uri.etsi.org/01903/v1.3.2#:SignedProperties" "$work/doc-$xades_bytes.xades.xml" \
     >/dev/null 2>&1 || echo "warning: the XAdES-BES document does not verify" >&2
-  awk -v p="${ours[$xades_bytes]}" -v x="$(field sign_ms "$line")" \
-    'BEGIN { printf "XAdES-BES at 10 MB: Sign %.1f ms against %.1f ms plain, %.2f times\n", x, p, x / p }'
+  awk -v p="$plain_min" -v x="$xades_min" \
+    'BEGIN { printf "XAdES-BES at 10 MB (fastest of three turns each): Sign %.1f ms against %.1f ms plain, %.3f times\n", x, p, x / p }'
 fi
 if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
   awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'

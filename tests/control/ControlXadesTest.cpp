@@ -3,6 +3,7 @@
 #include "BoxWatcher.h"
 #include "ControlSigning.h"
 #include "ControlTest.h"
+#include "OutputDirectory.h"
 #include "TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -309,6 +311,80 @@ TEST_F(ControlXades, SignatureWithoutKeyInfoLeavesOutOnlyKeyInfo)
     // The role is text, escaped by the serialiser, not markup.
     EXPECT_EQ(ElementText(results.signature, L"xades:ClaimedRole"),
               L"<xades:ClaimedRole>&lt;b&gt;emisor&lt;/b&gt; &amp; co</xades:ClaimedRole>");
+}
+
+// The README's recipes, as a page sets them; xmlsec1 verifies what they
+// sign on the Linux side (control_output_verification).
+TEST_F(ControlXades, RecipesOfTheReadme)
+{
+    struct Setting {
+        const wchar_t* property;
+        const wchar_t* value;
+    };
+    const struct {
+        const wchar_t* name;
+        const wchar_t* document;
+        std::vector<Setting> settings;
+        const wchar_t* expected;  // a piece of the Signature that the recipe is about
+    } recipes[] = {
+        {L"facturae",
+         L"<fe:Facturae xmlns:fe=\"http://www.facturae.gob.es/formato/Versiones/Facturaev3_2_2.xml\">"
+         L"<FileHeader><SchemaVersion>3.2.2</SchemaVersion></FileHeader></fe:Facturae>",
+         {{L"SignatureMethod", L"rsa-sha256"},
+          {L"SignatureFormat", L"XAdES-EPES"},
+          {L"SigningCertificateVersion", L"1"},
+          {L"SignaturePolicyId",
+           L"http://www.facturae.es/politica_de_firma_formato_facturae/politica_de_firma_formato_facturae_v3_1.pdf"},
+          {L"SignaturePolicyDescription", L"Pol\u00edtica de Firma FacturaE v3.1"},
+          {L"SignaturePolicyDigest", kSha1Digest},
+          {L"SignaturePolicyDigestMethod", L"sha1"},
+          {L"SignerRole", L"emisor"}},
+         L"<xades:ClaimedRole>emisor</xades:ClaimedRole>"},
+        {L"sri",
+         L"<factura id=\"comprobante\" version=\"1.1.0\"><infoTributaria><ruc>1790011674001</ruc>"
+         L"</infoTributaria></factura>",
+         {{L"SignatureMethod", L"rsa-sha1"},
+          {L"SignatureFormat", L"XAdES-BES"},
+          {L"ReferenceUri", L"#comprobante"},
+          {L"SigningCertificateVersion", L"1"},
+          {L"SignKeyInfo", L"true"}},
+         L"<Reference URI=\"#KeyInfo-1\">"},
+        {L"dian",
+         L"<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+         L"xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\">"
+         L"<ext:UBLExtensions><ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension>"
+         L"<ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension></ext:UBLExtensions>"
+         L"<ID>SETP990000002</ID></Invoice>",
+         {{L"SignatureMethod", L"rsa-sha256"},
+          {L"SignatureFormat", L"XAdES-EPES"},
+          {L"SignatureLocation", L"/Invoice/ext:UBLExtensions/ext:UBLExtension[2]/ext:ExtensionContent"},
+          {L"KeyInfoContent", L"X509Certificate"},
+          {L"SignaturePolicyId", L"https://facturaelectronica.dian.gov.co/politicadefirma/v2/politicadefirmav2.pdf"},
+          {L"SignaturePolicyDigest", kSha256Digest},
+          {L"SignaturePolicyDigestMethod", L"sha256"},
+          {L"SignerRole", L"supplier"},
+          {L"SignKeyInfo", L"true"}},
+         L"<xades:SignerRoleV2>"},
+        {L"baseline-b",
+         L"<contract><party>A</party><party>B</party></contract>",
+         {{L"SignatureMethod", L"rsa-sha256"}, {L"SignatureFormat", L"XAdES-BES"}},
+         L"<xades:SigningCertificateV2>"},
+    };
+    const OutputDirectory output(CONTROL_SIGNED_OUTPUT_DIR);
+    for (const auto& recipe : recipes) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(recipe.name)));
+        const ComPtr<IDispatch> control = m_module.CreateControl();
+        ASSERT_TRUE(control);
+        BoxWatcher boxes;
+        for (const Setting& setting : recipe.settings)
+            Put(control.get(), setting.property, setting.value);
+        ASSERT_TRUE(SelectCertificate(control.get(), Rsa2048Certificate()));
+        EXPECT_TRUE(SignText(control.get(), recipe.document));
+        EXPECT_TRUE(boxes.Boxes().empty()) << Describe(boxes.Boxes());
+        const SignResults results = ResultsOf(control.get());
+        EXPECT_NE(results.signature.find(recipe.expected), std::wstring::npos);
+        output.Write(std::wstring(L"xades-recipe-") + recipe.name + L".rsa2048.signed.xml", results.signedXml);
+    }
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ ID_NAMES = ("Id", "ID", "id")
 
 
 def reference_id(text):
-    """The Id that the last Signature's Reference names, or None for the whole document."""
-    uris = re.findall(r'<Reference URI="([^"]*)"', text)
-    return uris[-1][1:] if uris and uris[-1].startswith("#") else None
+    """The Id that the last Signature's first Reference (the document's; a
+    XAdES signature's others name its own elements) names, or None for the
+    whole document."""
+    uri = re.search(r'<Reference\b[^>]*?\sURI="([^"]*)"', text[max(text.rfind(SIGNATURE_START), 0):])
+    return uri[1][1:] if uri and uri[1].startswith("#") else None
 
 
 def tamper(text):

@@ -80,6 +80,8 @@ for file in "${files[@]}"; do
   # What the signature's KeyInfo gives: KeyValue, a certificate, or neither.
   has_key_value=0 has_certificate=0
   grep -q '<KeyValue>' "$file" && has_key_value=1
+  # A KeyInfo that is signed cannot lose its X509Data.
+  grep -q '<Reference URI="#KeyInfo-' "$file" && has_key_value=0
   grep -q '<X509Certificate>' "$file" && has_certificate=1
   [[ $kind != without-keyinfo-in-document ]] && (( !has_key_value && !has_certificate )) && kind=no-key-in-keyinfo
   case "$kind" in

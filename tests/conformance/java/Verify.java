@@ -10,13 +10,17 @@ import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.security.PublicKey;
 import java.security.cert.CertificateFactory;
+import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.apache.xml.security.Init;
 import org.apache.xml.security.keys.KeyInfo;
 import org.apache.xml.security.signature.XMLSignature;
 import org.apache.xml.security.utils.Constants;
+import org.w3c.dom.Attr;
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
+import org.w3c.dom.NamedNodeMap;
+import org.w3c.dom.Node;
 import org.w3c.dom.NodeList;
 
 public final class Verify {
@@ -41,26 +45,29 @@ public final class Verify {
         // The signer never reads an external subset; neither does the verifier.
         factory.setFeature("http://apache.org/xml/features/nonvalidating/load-external-dtd", false);
         Document document = factory.newDocumentBuilder().parse(new File(file));
-        registerXadesIds(document);
+        registerIds(document.getDocumentElement());
         NodeList signatures = document.getElementsByTagNameNS(Constants.SignatureSpecNS, "Signature");
         Element last = (Element) signatures.item(signatures.getLength() - 1);
         XMLSignature signature = new XMLSignature(last, new File(file).toURI().toString(), true);
         return signature.checkSignatureValue(key(signature.getKeyInfo(), source, certificate));
     }
 
-    // The targets of a XAdES signature's references, which only their schemas
-    // make Ids: SignedProperties and KeyInfo.
-    private static void registerXadesIds(Document document) {
-        String[][] targets = {{"http://uri.etsi.org/01903/v1.3.2#", "SignedProperties"},
-                              {Constants.SignatureSpecNS, "KeyInfo"}};
-        for (String[] target : targets) {
-            NodeList elements = document.getElementsByTagNameNS(target[0], target[1]);
-            for (int i = 0; i < elements.getLength(); ++i) {
-                Element element = (Element) elements.item(i);
-                if (element.hasAttributeNS(null, "Id"))
-                    element.setIdAttributeNS(null, "Id", true);
-            }
+    // An attribute without a namespace named Id, ID or id, and xml:id, are Ids
+    // to the signer; the DTD's ID attributes the parser knows by itself.
+    private static void registerIds(Element element) {
+        NamedNodeMap attributes = element.getAttributes();
+        for (int i = 0; i < attributes.getLength(); ++i) {
+            Attr attribute = (Attr) attributes.item(i);
+            String namespace = attribute.getNamespaceURI();
+            String name = attribute.getLocalName();
+            if (namespace == null && (name.equals("Id") || name.equals("ID") || name.equals("id")))
+                element.setIdAttributeNS(null, name, true);
+            else if (XMLConstants.XML_NS_URI.equals(namespace) && name.equals("id"))
+                element.setIdAttributeNS(namespace, name, true);
         }
+        for (Node child = element.getFirstChild(); child != null; child = child.getNextSibling())
+            if (child instanceof Element)
+                registerIds((Element) child);
     }
 
     private static PublicKey key(KeyInfo keyInfo, String source, String certificate) throws Exception {
