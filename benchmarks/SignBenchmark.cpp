@@ -1,8 +1,12 @@
 // Times the control's Sign in process, as a page or script host calls it:
 // through IDispatch on a control made by the module's class factory.
 //   sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]
+//                      [--set Property=value]...
 // Prints one line of figures; writes the last SignedXml as UTF-8 when asked,
-// and the samples of a flat profile of the Sign calls.
+// and the samples of a flat profile of the Sign calls. --set writes a
+// property by name through IDispatch before the calls, as a script does
+// (ShowErrors is made FALSE first, so that a refused value fails the run
+// instead of waiting on a box).
 #include "ComOwners.h"
 #include "Identities.h"
 #include "KernelHandle.h"
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +31,7 @@ struct Options {
     const wchar_t* document = nullptr;
     const wchar_t* output = nullptr;
     const wchar_t* profile = nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> settings;
 };
 
 struct Failure {
@@ -113,10 +119,58 @@ HRESULT Call(IDispatch* control, DISPID dispid, WORD flags, BSTR argument, Uniqu
     return control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.put(), nullptr, nullptr);
 }
 
+DISPID DispidOf(IDispatch* control, const std::wstring& name)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
+    DISPID dispid = DISPID_UNKNOWN;
+    Check(SUCCEEDED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)),
+          "the control has no property of that name");
+    return dispid;
+}
+
+// A property written by name, as a script writes it, and read back.
+void Put(IDispatch* control, const std::wstring& name, VARIANT value)
+{
+    const DISPID dispid = DispidOf(control, name);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    Check(SUCCEEDED(control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                    nullptr, nullptr)),
+          "a property write failed");
+}
+
+void PutText(IDispatch* control, const std::wstring& name, const std::wstring& text)
+{
+    UniqueBstr value(SysAllocString(text.c_str()));
+    VARIANT argument;
+    VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value.get();
+    Put(control, name, argument);
+    UniqueVariant result;
+    Check(SUCCEEDED(Call(control, DispidOf(control, name), DISPATCH_PROPERTYGET, nullptr, result)) &&
+              V_VT(result.get()) == VT_BSTR && text == V_BSTR(result.get()),
+          "the control refused a property's value");
+}
+
+void Apply(IDispatch* control, const Options& options)
+{
+    if (options.settings.empty())
+        return;
+    VARIANT off;
+    VariantInit(&off);
+    V_VT(&off) = VT_BOOL;
+    V_BOOL(&off) = VARIANT_FALSE;
+    Put(control, L"ShowErrors", off);
+    for (const auto& [name, value] : options.settings)
+        PutText(control, name, value);
+}
+
 Options Parse(int argc, wchar_t** argv)
 {
     constexpr const char* usage =
-        "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]";
+        "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt] "
+        "[--set Property=value]...";
     Check(argc >= 4 && argc % 2 == 0, usage);
     Options options;
     options.thumbprint = argv[1];
@@ -127,7 +181,11 @@ Options Parse(int argc, wchar_t** argv)
             options.output = argv[i + 1];
         else if (wcscmp(argv[i], L"--profile") == 0)
             options.profile = argv[i + 1];
-        else
+        else if (wcscmp(argv[i], L"--set") == 0 && wcschr(argv[i + 1], L'=') != nullptr) {
+            const std::wstring setting = argv[i + 1];
+            const size_t equals = setting.find(L'=');
+            options.settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+        } else
             Check(false, usage);
     }
     return options;
@@ -152,6 +210,7 @@ int Run(const Options& options)
     Check(SUCCEEDED(Call(control.get(), 3, DISPATCH_METHOD, thumbprint.get(), result)) &&
               V_BOOL(result.get()) == VARIANT_TRUE,
           "no certificate with that thumbprint");
+    Apply(control.get(), options);
 
     const std::string bytes = ReadFileBytes(options.document);
     const UniqueBstr document = Utf8ToBstr(bytes);

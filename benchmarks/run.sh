@@ -98,6 +98,42 @@ for bytes in "${sizes[@]}"; do
     }'
 done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
+
+# The signature shapes that formats prescribe, on the 10 MB document whose
+# invoices stand in one element with an Id: a reference to that element,
+# exclusive canonicalisation and C14N 1.1, each against the default on the
+# same document. The shapes take turns, three rounds; each figure is the
+# median of the rounds' medians.
+shape_bytes=10485760
+if [[ " ${sizes[*]} " == *" $shape_bytes "* ]]; then
+  doc="$work/doc-$shape_bytes-id.xml"
+  [[ -f $doc ]] || python3 "$root/benchmarks/make-document.py" "$shape_bytes" "$doc" --id
+  exc="http://www.w3.org/2001/10/xml-exc-c14n#" c14n11="http://www.w3.org/2006/12/xml-c14n11"
+  shapes=("default" "ReferenceUri=#batch" "Canonicalization=$exc" "Canonicalization=$c14n11"
+          "ReferenceUri=#batch Canonicalization=$exc" "ReferenceUri=#batch Canonicalization=$c14n11")
+  declare -A shape_ms
+  for round in 1 2 3; do
+    for shape in "${shapes[@]}"; do
+      settings=()
+      [[ $shape == default ]] || for setting in $shape; do settings+=(--set "$setting"); done
+      out="$work/doc-$shape_bytes-id.shape.signed.xml"
+      line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$(runs_for "$shape_bytes")" "$(winepath -w "$doc")" \
+              --output "$(winepath -w "$out")" "${settings[@]}" | tr -d '\r')"
+      xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" --id-attr:Id urn:example:invoice:batch \
+        "$out" >/dev/null 2>&1 || echo "warning: the document signed with $shape does not verify" >&2
+      shape_ms[$shape]+="$(field sign_ms "$line") "
+    done
+  done
+  echo
+  echo "Signature shapes on the $shape_bytes-byte document with an Id on the element that holds the invoices"
+  echo "(Sign ms: median of three rounds' medians; ratio: to the default on the same document)"
+  default_ms="$(xargs -n1 <<<"${shape_ms[default]}" | sort -n | sed -n 2p)"
+  printf '%-72s %10s %8s\n' shape "Sign ms" ratio
+  for shape in "${shapes[@]}"; do
+    ms="$(xargs -n1 <<<"${shape_ms[$shape]}" | sort -n | sed -n 2p)"
+    awk -v s="$shape" -v m="$ms" -v d="$default_ms" 'BEGIN { printf "%-72s %10.1f %8.3f\n", s, m, m / d }'
+  done
+fi
 if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
   awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'
 fi
