@@ -206,6 +206,28 @@ TEST(SubtreeForms, LeftToTheLibraryGiveItsBytes)
     }
 }
 
+// Where the library's canonicaliser departs from what Canonical XML says
+// (xmlsec1 and libxml2 write these without the repeated declaration and
+// without xmlns=""), the walk writes what the library writes.
+TEST(SubtreeForms, TheLibrarysOwnRenderingsAreKept)
+{
+    const std::wstring documents[] = {
+        L"<a xmlns:p=\"urn:p\"><e Id=\"v\"><p:c xmlns:p=\"urn:p\"/></e></a>",
+        L"<a xmlns=\"urn:x\"><e Id=\"v\"><c xmlns=\"urn:x\"/></e></a>",
+        L"<a xmlns=\"urn:x\"><e Id=\"v\" xmlns=\"\"/></a>",
+        L"<r><e Id=\"v\"><i xmlns=\"\"/></e></r>",
+        L"<r xmlns=\"urn:u\"><a Id=\"v\" xmlns=\"\"><b/></a></r>",
+        L"<p:r xmlns:p=\"urn:u\"><p:e Id=\"v\"><i xmlns=\"\"/></p:e></p:r>",
+    };
+    for (const std::wstring& xml : documents)
+        for (const Form form : {Form::C14n10, Form::C14n11, Form::Exclusive}) {
+            SCOPED_TRACE(ToUtf8(xml) + ", " + FormName(form));
+            const std::string library = ReferenceBytes(xml, form, Place::UnderRoot, false);
+            EXPECT_FALSE(library.empty());
+            EXPECT_EQ(ReferenceBytes(xml, form, Place::UnderRoot, true), library);
+        }
+}
+
 // The bytes of the node set that an enveloped-signature transform makes of
 // the document or of the element with that Id, in the form, with the
 // signature at its place; the chain built as a reference builds it.
