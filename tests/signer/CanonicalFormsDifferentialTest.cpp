@@ -9,6 +9,7 @@
 #include "LibraryWays.h"
 #include "ParsedAsSign.h"
 #include "SignatureSteps.h"
+#include "SignerTestSupport.h"
 #include "WindowsText.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <xsec/transformers/TXFMEnvelope.hpp>
 #include <xsec/utils/XSECBinTXFMInputStream.hpp>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,7 +127,8 @@ std::string ReferenceBytes(const std::wstring& xml, Form form, Place place, bool
 }
 
 // The rules of each form at a subtree's apex and below it, each in a
-// document small enough to state its canonical form; libxml2 gives the same.
+// document small enough to state its canonical form; libxml2 gives the same
+// (signer_subtree_forms_libxml2 checks the 1.0 and exclusive ones).
 struct RuleCase {
     const char* name;
     Form form;
@@ -143,6 +146,13 @@ TEST_P(SubtreeRules, GiveTheCanonicalFormBothWays)
         SCOPED_TRACE(ours ? "our ways" : "the library's own");
         EXPECT_EQ(ReferenceBytes(c.xml, c.form, c.place, ours), ToUtf8(c.canonical));
     }
+    // For the Linux-side check of the same forms with libxml2.
+    const std::wstring stem = L"subtree-rule." + std::wstring(c.name, c.name + strlen(c.name)) + L"." +
+                              (c.form == Form::Exclusive ? L"exclusive"
+                               : c.form == Form::C14n11  ? L"c14n11"
+                                                         : L"c14n");
+    SignedOutput().Write(stem + L".xml", c.xml);
+    SignedOutput().Write(stem + L".expected", c.canonical);
 }
 
 // Namespaces and xml:* attributes above the apex, redeclared inside it.
