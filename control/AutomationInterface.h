@@ -21,6 +21,10 @@ enum AutomationDispid : DISPID {
     kDispidSignatureMethod = 9,
     kDispidShowErrors = 10,
     kDispidLastError = 11,
+    kDispidReferenceUri = 12,
+    kDispidSignatureLocation = 13,
+    kDispidCanonicalization = 14,
+    kDispidKeyInfoContent = 15,
 };
 
 inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
@@ -42,14 +46,21 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
 // Properties, after the methods in the dispatch table and before them in the
 // library; all can be read and written:
 //   X(name, DISPID, type, help string, reader, writer)
-#define QUILLFORGE_AUTOMATION_PROPERTIES(X)                                                                     \
-    X(L"SignedXml", kDispidSignedXml, VT_BSTR, L"property SignedXml", GetSignedXml, SetResultProperty)          \
-    X(L"Signature", kDispidSignature, VT_BSTR, L"property Signature", GetSignature, SetResultProperty)          \
-    X(L"SignatureWithoutKeyInfo", kDispidSignatureWithoutKeyInfo, VT_BSTR, L"property SignatureWithoutKeyInfo", \
-      GetSignatureWithoutKeyInfo, SetResultProperty)                                                            \
-    X(L"IsCertificateSelected", kDispidIsCertificateSelected, VT_BOOL, L"property IsCertificateSelected",       \
-      GetIsCertificateSelected, SetResultProperty)                                                              \
-    X(L"SignatureMethod", kDispidSignatureMethod, VT_BSTR, L"property SignatureMethod", GetSignatureMethod,     \
-      SetSignatureMethod)                                                                                       \
-    X(L"ShowErrors", kDispidShowErrors, VT_BOOL, L"property ShowErrors", GetShowErrors, SetShowErrors)          \
-    X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)
+#define QUILLFORGE_AUTOMATION_PROPERTIES(X)                                                                         \
+    X(L"SignedXml", kDispidSignedXml, VT_BSTR, L"property SignedXml", GetSignedXml, SetResultProperty)              \
+    X(L"Signature", kDispidSignature, VT_BSTR, L"property Signature", GetSignature, SetResultProperty)              \
+    X(L"SignatureWithoutKeyInfo", kDispidSignatureWithoutKeyInfo, VT_BSTR, L"property SignatureWithoutKeyInfo",     \
+      GetSignatureWithoutKeyInfo, SetResultProperty)                                                                \
+    X(L"IsCertificateSelected", kDispidIsCertificateSelected, VT_BOOL, L"property IsCertificateSelected",           \
+      GetIsCertificateSelected, SetResultProperty)                                                                  \
+    X(L"SignatureMethod", kDispidSignatureMethod, VT_BSTR, L"property SignatureMethod", GetSignatureMethod,         \
+      SetSignatureMethod)                                                                                           \
+    X(L"ShowErrors", kDispidShowErrors, VT_BOOL, L"property ShowErrors", GetShowErrors, SetShowErrors)              \
+    X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)          \
+    X(L"ReferenceUri", kDispidReferenceUri, VT_BSTR, L"property ReferenceUri", GetReferenceUri, SetReferenceUri)    \
+    X(L"SignatureLocation", kDispidSignatureLocation, VT_BSTR, L"property SignatureLocation", GetSignatureLocation, \
+      SetSignatureLocation)                                                                                         \
+    X(L"Canonicalization", kDispidCanonicalization, VT_BSTR, L"property Canonicalization", GetCanonicalization,     \
+      SetCanonicalization)                                                                                          \
+    X(L"KeyInfoContent", kDispidKeyInfoContent, VT_BSTR, L"property KeyInfoContent", GetKeyInfoContent,             \
+      SetKeyInfoContent)

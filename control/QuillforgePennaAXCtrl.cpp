@@ -34,6 +34,12 @@ BSTR CopyOut(const std::wstring& text)
     return AfxAllocSysString(text.data(), text.length());
 }
 
+std::wstring_view TextOf(const VARIANT& value)
+{
+    const BSTR text = V_BSTR(&value);
+    return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+}
+
 }  // namespace
 
 CQuillforgePennaAXCtrl::CQuillforgePennaAXCtrl() noexcept
@@ -172,6 +178,53 @@ void CQuillforgePennaAXCtrl::SetShowErrors(const VARIANT& value)
 BSTR CQuillforgePennaAXCtrl::GetLastErrorText()
 {
     return CopyOut(m_signer.Errors().LastError());
+}
+
+template <class Setter>
+void CQuillforgePennaAXCtrl::WriteShape(const VARIANT& value, Setter setter)
+{
+    m_signer.Errors().Clear();
+    (m_signer.*setter)(TextOf(value));
+}
+
+BSTR CQuillforgePennaAXCtrl::GetReferenceUri()
+{
+    return CopyOut(m_signer.GetReferenceUri());
+}
+
+void CQuillforgePennaAXCtrl::SetReferenceUri(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetReferenceUri);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignatureLocation()
+{
+    return CopyOut(m_signer.GetSignatureLocation());
+}
+
+void CQuillforgePennaAXCtrl::SetSignatureLocation(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetSignatureLocation);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetCanonicalization()
+{
+    return AfxAllocSysString(m_signer.GetCanonicalization(), wcslen(m_signer.GetCanonicalization()));
+}
+
+void CQuillforgePennaAXCtrl::SetCanonicalization(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetCanonicalization);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetKeyInfoContent()
+{
+    return CopyOut(m_signer.GetKeyInfoContent());
+}
+
+void CQuillforgePennaAXCtrl::SetKeyInfoContent(const VARIANT& value)
+{
+    WriteShape(value, &CXmlSigner::SetKeyInfoContent);
 }
 
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)

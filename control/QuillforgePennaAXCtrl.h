@@ -51,9 +51,23 @@ private:
     VARIANT_BOOL GetShowErrors();
     void SetShowErrors(const VARIANT& value);
     BSTR GetLastErrorText();
+    BSTR GetReferenceUri();
+    void SetReferenceUri(const VARIANT& value);
+    BSTR GetSignatureLocation();
+    void SetSignatureLocation(const VARIANT& value);
+    BSTR GetCanonicalization();
+    void SetCanonicalization(const VARIANT& value);
+    BSTR GetKeyInfoContent();
+    void SetKeyInfoContent(const VARIANT& value);
     // The one writer of the properties that are results (the signed texts,
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);
+
+    // A write of a shape property: LastError cleared, then the signer takes
+    // the text or reports why not. Not part of the saved state, so the
+    // control does not become modified.
+    template <class Setter>
+    void WriteShape(const VARIANT& value, Setter setter);
 
     // A method's body under the error guard, with LastError cleared first.
     template <class Body>

@@ -1,6 +1,10 @@
 #include "SignatureSteps.h"
 
 #include "Base64Text.h"
+#include "CertificateChain.h"
+#include "DecimalSerial.h"
+#include "DistinguishedName.h"
+#include "ElementIds.h"
 #include "XercesOwners.h"
 
 #include <xercesc/util/XMLUni.hpp>
@@ -58,6 +62,22 @@ DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
     return nullptr;
 }
 
+// A child element in the signature's namespace, with the signature's (empty) prefix.
+DOMElement* AppendDsigElement(DOMNode* parent, const XMLCh* name, const std::wstring& text = std::wstring())
+{
+    DOMDocument* document = parent->getOwnerDocument();
+    DOMElement* element = document->createElementNS(DSIGConstants::s_unicodeStrURIDSIG, name);
+    if (!text.empty())
+        element->appendChild(document->createTextNode(AsXml(text.c_str())));
+    parent->appendChild(element);
+    return element;
+}
+
+DOMElement* AppendDsigElement(DSIGKeyInfoX509& x509Data, const XMLCh* name, const std::wstring& text = std::wstring())
+{
+    return AppendDsigElement(x509Data.getKeyInfoDOMNode(), name, text);
+}
+
 }  // namespace
 
 void RemoveInstructionsOutsideRoot(DOMDocument* document)
@@ -71,35 +91,72 @@ void RemoveInstructionsOutsideRoot(DOMDocument* document)
     }
 }
 
-BlankSignature CreateSignature(XSECProvider& provider, DOMDocument* document, const SignatureProfile& profile)
+BlankSignature CreateSignature(XSECProvider& provider, DOMDocument* document, const SignatureProfile& profile,
+                               const Canonicalization& canonicalization)
 {
     UniqueSignature signature(provider.newSignature(), ReleaseSignature{&provider});
     signature->setPrettyPrint(false);
     signature->setDSIGNSPrefix(XMLUni::fgZeroLenString);
-    DOMElement* element = signature->createBlankSignature(document, DSIGConstants::s_unicodeStrURIC14N_NOC,
-                                                          AsXml(profile.signatureMethod));
+    DOMElement* element =
+        signature->createBlankSignature(document, AsXml(canonicalization.uri), AsXml(profile.signatureMethod));
     return {std::move(signature), element};
+}
+
+SignatureTarget FindSignatureTarget(DOMDocument* document, const SignatureShape& shape, CErrorReporter& errors)
+{
+    SignatureTarget target;
+    target.parent = FindLocation(document->getDocumentElement(), shape.locationSteps);
+    if (!target.parent) {
+        errors.Report(L"No element at the signature location '" + shape.location + L"'.");
+        return {};
+    }
+    if (shape.referenceUri.empty())
+        return target;
+    const std::wstring id = shape.referenceUri.substr(1);
+    const IdLookup found = FindElementsWithId(document, AsXml(id.c_str()));
+    if (found.elements == 0) {
+        errors.Report(L"No element has the Id '" + id + L"'.");
+        return {};
+    }
+    // An ambiguous reference is how signature-wrapping attacks work; so is
+    // a document whose own Id table names another element.
+    if (found.elements > 1 || !RegisterId(document, found.attribute)) {
+        errors.Report(L"More than one element has the Id '" + id + L"'.");
+        return {};
+    }
+    return target;
 }
 
 // So that the signature reads the same wherever it is put. The "xmlns"
 // prefix is case-sensitive: "XmlNs:flag" is an ordinary attribute, not a
 // declaration. The xml prefix is bound in every document: declaring it
 // declares nothing.
-void CopyNamespaceDeclarations(const DOMElement* root, DOMElement* signatureElement)
+// At a location below the root, the declarations of the elements on the way
+// down count too, the nearest of each prefix; at the root, the root's own.
+// Set as namespace attributes, with a local name: exclusive canonicalisation
+// decides by it whether a declaration is visibly used.
+void CopyNamespaceDeclarations(const DOMElement* parent, DOMElement* signatureElement)
 {
-    DOMNamedNodeMap* attributes = root->getAttributes();
-    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-        DOMNode* attribute = attributes->item(i);
-        const XMLCh* name = attribute->getNodeName();
-        if (XMLString::startsWith(name, u"xmlns:") && !XMLString::equals(name, u"xmlns:xml"))
-            signatureElement->setAttribute(name, attribute->getNodeValue());
+    for (const DOMNode* element = parent; element && element->getNodeType() == DOMNode::ELEMENT_NODE;
+         element = element->getParentNode()) {
+        DOMNamedNodeMap* attributes = element->getAttributes();
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            DOMNode* attribute = attributes->item(i);
+            const XMLCh* name = attribute->getNodeName();
+            if (XMLString::startsWith(name, u"xmlns:") && !XMLString::equals(name, u"xmlns:xml") &&
+                !signatureElement->hasAttribute(name))
+                signatureElement->setAttributeNS(XMLUni::fgXMLNSURIName, name, attribute->getNodeValue());
+        }
     }
 }
 
-void AddDocumentReference(DSIGSignature& signature, const SignatureProfile& profile)
+void AddReference(DSIGSignature& signature, const SignatureProfile& profile, const SignatureShape& shape)
 {
-    DSIGReference* reference = signature.createReference(XMLUni::fgZeroLenString, AsXml(profile.digestMethod));
+    DSIGReference* reference =
+        signature.createReference(AsXml(shape.referenceUri.c_str()), AsXml(profile.digestMethod));
     reference->appendEnvelopedSignatureTransform();
+    if (!shape.HasDefaultReference())
+        reference->appendCanonicalizationTransform(AsXml(shape.canonicalization->uri));
 }
 
 WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec)
@@ -115,27 +172,79 @@ void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_C
     const size_t keyBytes = PublicKeyBytes(certificate);
     const std::string exponent = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getExponentBase64BigNums, keyBytes);
     const std::string modulus = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getModulusBase64BigNums, keyBytes);
-    signature.clearKeyInfo();
     signature.appendRSAKeyValue(ToXml(modulus).get(), ToXml(exponent).get());
 }
 
-void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
+void AppendCertificate(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
 {
     // The certificate object frees the context it is given: it gets its own reference.
     WinCAPICryptoX509 object(CertDuplicateCertificateContext(certificate), provider, 0);
     const safeBuffer& der = object.getDEREncodingSB();
     const char* derText = der.rawCharBuffer();
     const UniqueXmlText text = ToXml(Base64OnOneLine(derText, strlen(derText)));
-    signature.appendX509Data()->appendX509Certificate(text.get());
+    x509Data.appendX509Certificate(text.get());
+}
+
+void AppendCertificateChain(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
+{
+    for (const UniqueCertContext& link : CertificateChainWithoutRoot(certificate))
+        AppendCertificate(x509Data, link.get(), provider);
+}
+
+// Written here, not by the library, which escapes the name again.
+void AppendIssuerSerial(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate)
+{
+    const CERT_INFO& info = *certificate->pCertInfo;
+    DOMElement* issuerSerial = AppendDsigElement(x509Data, u"X509IssuerSerial");
+    AppendDsigElement(issuerSerial, u"X509IssuerName", DistinguishedNameText(info.Issuer.pbData, info.Issuer.cbData));
+    AppendDsigElement(issuerSerial, u"X509SerialNumber",
+                      DecimalSerial(info.SerialNumber.pbData, info.SerialNumber.cbData));
+}
+
+void AppendSubjectName(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate)
+{
+    const CERT_INFO& info = *certificate->pCertInfo;
+    AppendDsigElement(x509Data, u"X509SubjectName", DistinguishedNameText(info.Subject.pbData, info.Subject.cbData));
+}
+
+void AppendKeyInfo(DSIGSignature& signature, const KeyInfoItems& items, WinCAPICryptoKeyRSA& key,
+                   PCCERT_CONTEXT certificate, HCRYPTPROV provider)
+{
+    signature.clearKeyInfo();
+    DSIGKeyInfoX509* x509Data = nullptr;
+    for (KeyInfoItem item : items) {
+        if (item == KeyInfoItem::KeyValue) {
+            AppendKeyValue(signature, key, certificate);
+            continue;
+        }
+        if (!x509Data)
+            x509Data = signature.appendX509Data();
+        switch (item) {
+        case KeyInfoItem::X509Certificate:
+            AppendCertificate(*x509Data, certificate, provider);
+            break;
+        case KeyInfoItem::X509Chain:
+            AppendCertificateChain(*x509Data, certificate, provider);
+            break;
+        case KeyInfoItem::X509IssuerSerial:
+            AppendIssuerSerial(*x509Data, certificate);
+            break;
+        case KeyInfoItem::X509SubjectName:
+            AppendSubjectName(*x509Data, certificate);
+            break;
+        case KeyInfoItem::KeyValue:
+            break;
+        }
+    }
 }
 
 // Signed in place: the canonical SignedInfo then carries the xml:lang,
 // xml:space and xml:base that it inherits from the root, as every verifier
 // computes it. The enveloped transform keeps the digest as it is over the
 // detached form.
-void ComputeSignature(DOMElement* root, const BlankSignature& blank)
+void ComputeSignature(DOMElement* parent, const BlankSignature& blank)
 {
-    root->appendChild(blank.element);
+    parent->appendChild(blank.element);
     blank.signature->sign();
     JoinBase64Lines(FirstChildElement(blank.element, u"SignatureValue"));
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include "ErrorReporter.h"
 #include "SignatureOwner.h"
 #include "SignatureProfile.h"
+#include "SignatureShape.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xsec/dsig/DSIGKeyInfoX509.hpp>
 #include <xsec/enc/WinCAPI/WinCAPICryptoKeyRSA.hpp>
 
 // The steps that build one enveloped signature in a parsed document, one
@@ -24,27 +27,49 @@ struct BlankSignature {
     XERCES_CPP_NAMESPACE::DOMElement* element;
 };
 
-// Signature with SignedInfo: CanonicalizationMethod (Canonical XML 1.0
-// without comments) and the profile's SignatureMethod; not attached yet.
-BlankSignature CreateSignature(XSECProvider& provider, XERCES_CPP_NAMESPACE::DOMDocument* document,
-                               const SignatureProfile& profile);
+// Where the Signature goes, and that the element it signs is there, once:
+// null parent after a failure, which has been reported.
+struct SignatureTarget {
+    XERCES_CPP_NAMESPACE::DOMElement* parent = nullptr;
+};
+SignatureTarget FindSignatureTarget(XERCES_CPP_NAMESPACE::DOMDocument* document, const SignatureShape& shape,
+                                    CErrorReporter& errors);
 
-// The root's prefixed namespace declarations, copied onto the Signature.
-void CopyNamespaceDeclarations(const XERCES_CPP_NAMESPACE::DOMElement* root,
+// Signature with SignedInfo: the shape's CanonicalizationMethod and the
+// profile's SignatureMethod; not attached yet.
+BlankSignature CreateSignature(XSECProvider& provider, XERCES_CPP_NAMESPACE::DOMDocument* document,
+                               const SignatureProfile& profile, const Canonicalization& canonicalization);
+
+// The prefixed namespace declarations in scope where the Signature goes
+// (for the root, the root's own), copied onto the Signature.
+void CopyNamespaceDeclarations(const XERCES_CPP_NAMESPACE::DOMElement* parent,
                                XERCES_CPP_NAMESPACE::DOMElement* signatureElement);
 
-// Reference to the whole document: the enveloped-signature transform and the profile's DigestMethod.
-void AddDocumentReference(DSIGSignature& signature, const SignatureProfile& profile);
+// The reference to the whole document or to the element of the shape's Id:
+// the enveloped-signature transform, then (unless the reference is the
+// default one) the shape's canonicalisation; the profile's DigestMethod.
+void AddReference(DSIGSignature& signature, const SignatureProfile& profile, const SignatureShape& shape);
 
 // The RSA key over the provider handle, given to the signature, which owns it from now on.
 WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec);
 
-// KeyInfo with KeyValue: the key's modulus and exponent.
+// KeyValue in KeyInfo: the key's modulus and exponent.
 void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate);
 
-// X509Data with the certificate, after KeyValue.
-void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+// The certificate in X509Data.
+void AppendCertificate(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+// The certificate and the CA certificates of its chain, the root left out.
+void AppendCertificateChain(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+// The issuer's name (RFC 4514) and the serial number in decimal.
+void AppendIssuerSerial(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate);
+// The subject's name (RFC 4514).
+void AppendSubjectName(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate);
 
-// Attaches the Signature as the root's last child and computes DigestValue
-// and SignatureValue.
-void ComputeSignature(XERCES_CPP_NAMESPACE::DOMElement* root, const BlankSignature& blank);
+// KeyInfo with the shape's items in their order, the X509 ones in one
+// X509Data; no KeyInfo for no items.
+void AppendKeyInfo(DSIGSignature& signature, const KeyInfoItems& items, WinCAPICryptoKeyRSA& key,
+                   PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+
+// Attaches the Signature as the last child of its parent and computes
+// DigestValue and SignatureValue there.
+void ComputeSignature(XERCES_CPP_NAMESPACE::DOMElement* parent, const BlankSignature& blank);

@@ -3,6 +3,7 @@
 #include "ErrorReporter.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
+#include "SignatureShape.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -45,6 +46,18 @@ public:
     // failure that names the accepted ones, and the method stays.
     bool SetSignatureMethod(std::wstring_view name);
 
+    // The shape of the signature (SignatureShape.h). Each writer takes a
+    // valid text or reports one failure naming what is accepted and keeps
+    // the old value.
+    const std::wstring& GetReferenceUri() const noexcept { return m_shape.referenceUri; }
+    bool SetReferenceUri(std::wstring_view uri);
+    const std::wstring& GetSignatureLocation() const noexcept { return m_shape.location; }
+    bool SetSignatureLocation(std::wstring_view path);
+    const wchar_t* GetCanonicalization() const noexcept { return m_shape.canonicalization->uri; }
+    bool SetCanonicalization(std::wstring_view name);
+    std::wstring GetKeyInfoContent() const { return KeyInfoContentText(m_shape.keyInfo); }
+    bool SetKeyInfoContent(std::wstring_view words);
+
     // Puts an enveloped signature on the document and stores the three texts.
     // The text is read where the caller keeps it, for the call only.
     bool Sign(std::wstring_view xml);
@@ -65,6 +78,7 @@ private:
 
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
+    SignatureShape m_shape;
     // Destroyed from the last up: the certificate before the store it came
     // from, the provider last.
     UniqueCryptProv m_hCryptProv;

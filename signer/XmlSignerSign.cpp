@@ -82,10 +82,13 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     XSECProvider provider;
     DOMElement* root = document->getDocumentElement();
     RemoveInstructionsOutsideRoot(document);
+    const SignatureTarget target = FindSignatureTarget(document, m_shape, m_errors);
+    if (!target.parent)
+        return false;
 
-    const BlankSignature blank = CreateSignature(provider, document, profile);
-    CopyNamespaceDeclarations(root, blank.element);
-    AddDocumentReference(*blank.signature, profile);
+    const BlankSignature blank = CreateSignature(provider, document, profile, *m_shape.canonicalization);
+    CopyNamespaceDeclarations(target.parent, blank.element);
+    AddReference(*blank.signature, profile, m_shape);
 
     if (!CertificateHasRsaKey(m_pCertContext.get(), m_errors))
         return false;
@@ -98,9 +101,8 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     WinCAPICryptoKeyRSA& key = SetSigningKey(*blank.signature, m_hCryptProv.get(), keySpec);
 
-    AppendKeyValue(*blank.signature, key, m_pCertContext.get());
-    AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
-    ComputeSignature(root, blank);
+    AppendKeyInfo(*blank.signature, m_shape.keyInfo, key, m_pCertContext.get(), m_hCryptProv.get());
+    ComputeSignature(target.parent, blank);
     StoreResults(implementation, root, blank.element, sourceLength);
     return true;
 }
@@ -144,8 +146,11 @@ void CXmlSigner::StoreResults(DOMImplementation* implementation, DOMElement* roo
     SharedText signedXml = NodeToString(implementation, root, sourceLength + kSignatureLengthHint);
     SharedText withKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
     DOMNodeList* keyInfos = signatureElement->getElementsByTagName(u"KeyInfo");
-    signatureElement->removeChild(keyInfos->item(0));
-    SharedText withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    SharedText withoutKeyInfo = withKeyInfo;
+    if (DOMNode* keyInfo = keyInfos->item(0)) {
+        signatureElement->removeChild(keyInfo);
+        withoutKeyInfo = NodeToString(implementation, signatureElement, kSignatureLengthHint);
+    }
 
     m_strSignedXml = std::move(signedXml);
     m_strSignature = std::move(withKeyInfo);

@@ -188,6 +188,10 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"SignatureMethod", 9, VT_BSTR, L"property SignatureMethod"},
         {L"ShowErrors", 10, VT_BOOL, L"property ShowErrors"},
         {L"LastError", 11, VT_BSTR, L"property LastError"},
+        {L"ReferenceUri", 12, VT_BSTR, L"property ReferenceUri"},
+        {L"SignatureLocation", 13, VT_BSTR, L"property SignatureLocation"},
+        {L"Canonicalization", 14, VT_BSTR, L"property Canonicalization"},
+        {L"KeyInfoContent", 15, VT_BSTR, L"property KeyInfoContent"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);

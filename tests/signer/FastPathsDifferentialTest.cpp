@@ -88,9 +88,10 @@ Canonical CanonicalForm(const std::wstring& xml, bool ours, size_t firstRead = 0
         alter(document);
     DOMElement* root = document->getDocumentElement();
     XSECProvider provider;
-    const BlankSignature blank = CreateSignature(provider, document, DefaultSignatureProfile());
+    const BlankSignature blank =
+        CreateSignature(provider, document, DefaultSignatureProfile(), DefaultCanonicalization());
     CopyNamespaceDeclarations(root, blank.element);
-    AddDocumentReference(*blank.signature, DefaultSignatureProfile());
+    AddReference(*blank.signature, DefaultSignatureProfile(), SignatureShape());
     DSIGReference* reference = blank.signature->getReferenceList()->item(0);
     root->appendChild(blank.element);
 

@@ -209,7 +209,29 @@ void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const s
     AddCertificate(my, certificate, place);
 }
 
+// A CA certificate of the chain, in the user's store of that name.
+void InstallAuthority(const wchar_t* storeName, const std::wstring& name)
+{
+    UniqueCertStore store(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName));
+    if (!store)
+        Fail("CertOpenStore");
+    const std::string der = ReadFixture(name + L".cert.der");
+    if (!CertAddEncodedCertificateToStore(store.get(), X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                          static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr))
+        Fail("CertAddEncodedCertificateToStore");
+}
+
 }  // namespace
+
+const TestCertificate& ChainedCertificate()
+{
+    return Lookup(L"chained");
+}
+
+std::string TestCertificateFile(const std::wstring& name)
+{
+    return ReadFixture(name);
+}
 
 const TestCertificate& Rsa1024Certificate()
 {
@@ -270,4 +292,7 @@ void InstallTestCertificates()
     InstallWithKeyAt(my.get(), EcdsaCertificate(), L"other.key.blob", kOtherRsaKey);
     InstallWithKeyAt(my.get(), MismatchedKeyCertificate(), L"other.key.blob", kOtherRsaKey);
     InstallWithKeyAt(my.get(), Sha1OnlyProviderCertificate(), L"schannel.key.blob", kSchannelKey);
+    InstallAuthority(L"Root", L"chainroot");
+    InstallAuthority(L"CA", L"chainca");
+    InstallWithKey(my.get(), ChainedCertificate());
 }

@@ -30,6 +30,14 @@ const TestCertificate& MismatchedKeyCertificate();
 // makes no SHA-2 hash (Wine's SChannel provider), as some smart cards do.
 const TestCertificate& Sha1OnlyProviderCertificate();
 
+// An RSA 2048 certificate issued by an intermediate CA ("chainca"), itself
+// issued by a root ("chainroot"); the CA is in the user's "CA" store, the
+// root in "Root". Its name and the CA's carry characters that RFC 4514
+// escapes; openssl's text of each name lies beside the certificates.
+const TestCertificate& ChainedCertificate();
+// A file made beside the test certificates (<name>.subject.txt, ...), as bytes.
+std::string TestCertificateFile(const std::wstring& name);
+
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
 

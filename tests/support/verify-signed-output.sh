@@ -12,9 +12,18 @@ last_signature="(//*[local-name()='Signature' and namespace-uri()='http://www.w3
 failures=0
 checked=0
 
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# The Id that the signature references, made known to xmlsec1 (an attribute
+# named Id is no ID to it without a DTD).
+id_args() {  # <file>
+  mapfile -t ids < <(python3 "$here/signed_file.py" xmlsec1-id-args "$1")
+}
+
 verify() {  # <file> <xmlsec1 key options...>
   local file="$1"; shift
-  xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" >/dev/null 2>&1
+  id_args "$file"
+  xmlsec1 --verify --node-xpath "$last_signature" "${ids[@]}" "$@" "$file" >/dev/null 2>&1
 }
 
 expect() {  # <pass|fail> <what> <file> <options...>
@@ -23,7 +32,7 @@ expect() {  # <pass|fail> <what> <file> <options...>
   checked=$((checked + 1))
   if [[ $got != "$want" ]]; then
     echo "FAILED: $(basename "$file"): $what: expected $want, got $got"
-    xmlsec1 --verify --node-xpath "$last_signature" "$@" "$file" 2>&1 | tail -3
+    xmlsec1 --verify --node-xpath "$last_signature" "${ids[@]}" "$@" "$file" 2>&1 | tail -3
     failures=$((failures + 1))
   fi
 }
@@ -34,10 +43,10 @@ key_value_only() {
   sed 's|<X509Data>.*</X509Data>||' "$1"
 }
 
-# Inserts an element in front of the first Signature: content that every
-# signature's digest covers.
+# Inserts an element where the digest covers it: at the start of the signed
+# element, or in front of the first Signature for the whole document.
 tamper() {
-  sed '0,/<Signature xmlns="http:\/\/www.w3.org\/2000\/09\/xmldsig#"/s//<tampered\/>&/' "$1"
+  python3 "$here/signed_file.py" tamper "$1"
 }
 
 shopt -s nullglob
@@ -54,26 +63,37 @@ for file in "${files[@]}"; do
   cert="$(echo "$name" | cut -d. -f2)"
   kind="$(echo "$name" | cut -d. -f3)"
   pem="$certs/$cert.cert.pem"
+  # A certificate under a CA is trusted through its root.
+  anchor="$certs/$cert.anchor.pem"
+  [[ -f $anchor ]] || anchor="$pem"
   pub="$certs/$cert.pub.pem"
   tampered="$work/$name.tampered.xml"
-  tamper "$file" > "$tampered"
-  if cmp -s "$file" "$tampered"; then
+  if ! tamper "$file" > "$tampered" || cmp -s "$file" "$tampered"; then
     echo "FAILED: $(basename "$file"): could not make a tampered copy"
     failures=$((failures + 1))
     continue
   fi
+  # What the signature's KeyInfo gives: KeyValue, a certificate, or neither.
+  has_key_value=0 has_certificate=0
+  grep -q '<KeyValue>' "$file" && has_key_value=1
+  grep -q '<X509Certificate>' "$file" && has_certificate=1
+  [[ $kind != without-keyinfo-in-document ]] && (( !has_key_value && !has_certificate )) && kind=no-key-in-keyinfo
   case "$kind" in
     signed|signature-in-document)
-      # The key from KeyValue alone.
-      key_value_only "$file" > "$work/$name.keyvalue.xml"
-      key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
-      expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
-      # The certificate from X509Data, trusted as its own anchor.
-      expect pass "certificate as trust anchor" "$file" --enabled-key-data x509 --trusted-pem "$pem"
-      expect fail "tampered, key from KeyValue" "$work/$name.keyvalue.tampered.xml"
-      expect fail "tampered, certificate as trust anchor" "$tampered" --enabled-key-data x509 --trusted-pem "$pem"
+      if (( has_key_value )); then
+        # The key from KeyValue alone.
+        key_value_only "$file" > "$work/$name.keyvalue.xml"
+        key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
+        expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
+        expect fail "tampered, key from KeyValue" "$work/$name.keyvalue.tampered.xml"
+      fi
+      if (( has_certificate )); then
+        # The certificate from X509Data, trusted as its own anchor.
+        expect pass "certificate as trust anchor" "$file" --enabled-key-data x509 --trusted-pem "$anchor"
+        expect fail "tampered, certificate as trust anchor" "$tampered" --enabled-key-data x509 --trusted-pem "$anchor"
+      fi
       ;;
-    without-keyinfo-in-document)
+    without-keyinfo-in-document|no-key-in-keyinfo)
       expect pass "public key given" "$file" --pubkey-pem "$pub"
       expect fail "tampered, public key given" "$tampered" --pubkey-pem "$pub"
       ;;
