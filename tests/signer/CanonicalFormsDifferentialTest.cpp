@@ -96,7 +96,8 @@ std::string ReferenceBytes(const std::wstring& xml, Form form, Place place, bool
     if (!document)
         return {};
     XSECProvider provider;
-    const BlankSignature blank = CreateSignature(provider, document, DefaultSignatureProfile());
+    const BlankSignature blank =
+        CreateSignature(provider, document, DefaultSignatureProfile(), DefaultCanonicalization());
     // The Id attributes by name, as Sign finds them.
     blank.signature->setIdByAttributeName(true);
     DSIGReference* reference = blank.signature->createReference(u"#v", DSIGConstants::s_unicodeStrURISHA1);
@@ -309,7 +310,8 @@ TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAsTheLibraryDoes)
         DOMDocument* document = parsed.Document();
         ASSERT_NE(document, nullptr);
         XSECProvider provider;
-        const BlankSignature blank = CreateSignature(provider, document, DefaultSignatureProfile());
+        const BlankSignature blank =
+            CreateSignature(provider, document, DefaultSignatureProfile(), DefaultCanonicalization());
         DOMElement* signatureChild = static_cast<DOMElement*>(blank.element->getFirstChild());
         // Each element gets an Id, by which the chain finds it; null: the document.
         std::vector<std::pair<DOMNode*, std::u16string>> apexes = {{document, u""}};
