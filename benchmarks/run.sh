@@ -98,12 +98,16 @@ for bytes in "${sizes[@]}"; do
     }'
 done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
+if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
+  awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'
+fi
 
 # The signature shapes that formats prescribe, on the 10 MB document whose
 # invoices stand in one element with an Id: a reference to that element,
 # exclusive canonicalisation and C14N 1.1, each against the default on the
-# same document. The shapes take turns, three rounds; each figure is the
-# median of the rounds' medians.
+# same document. The default and the shapes take turns, five rounds, so that
+# each shape's ratio is taken to the default of its own round (the machine's
+# speed drifts between rounds); the figures are the medians over the rounds.
 shape_bytes=10485760
 if [[ " ${sizes[*]} " == *" $shape_bytes "* ]]; then
   doc="$work/doc-$shape_bytes-id.xml"
@@ -111,8 +115,9 @@ if [[ " ${sizes[*]} " == *" $shape_bytes "* ]]; then
   exc="http://www.w3.org/2001/10/xml-exc-c14n#" c14n11="http://www.w3.org/2006/12/xml-c14n11"
   shapes=("default" "ReferenceUri=#batch" "Canonicalization=$exc" "Canonicalization=$c14n11"
           "ReferenceUri=#batch Canonicalization=$exc" "ReferenceUri=#batch Canonicalization=$c14n11")
-  declare -A shape_ms
-  for round in 1 2 3; do
+  declare -A shape_ms shape_ratio
+  median() { xargs -n1 <<<"$1" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+  for round in 1 2 3 4 5; do
     for shape in "${shapes[@]}"; do
       settings=()
       [[ $shape == default ]] || for setting in $shape; do settings+=(--set "$setting"); done
@@ -121,19 +126,17 @@ if [[ " ${sizes[*]} " == *" $shape_bytes "* ]]; then
               --output "$(winepath -w "$out")" "${settings[@]}" | tr -d '\r')"
       xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" --id-attr:Id urn:example:invoice:batch \
         "$out" >/dev/null 2>&1 || echo "warning: the document signed with $shape does not verify" >&2
-      shape_ms[$shape]+="$(field sign_ms "$line") "
+      ms="$(field sign_ms "$line")"
+      [[ $shape == default ]] && round_default="$ms"
+      shape_ms[$shape]+="$ms "
+      shape_ratio[$shape]+="$(awk -v m="$ms" -v d="$round_default" 'BEGIN { printf "%.4f", m / d }') "
     done
   done
   echo
   echo "Signature shapes on the $shape_bytes-byte document with an Id on the element that holds the invoices"
-  echo "(Sign ms: median of three rounds' medians; ratio: to the default on the same document)"
-  default_ms="$(xargs -n1 <<<"${shape_ms[default]}" | sort -n | sed -n 2p)"
+  echo "(Sign ms: median of five rounds' medians; ratio: median of each round's ratio to that round's default)"
   printf '%-72s %10s %8s\n' shape "Sign ms" ratio
   for shape in "${shapes[@]}"; do
-    ms="$(xargs -n1 <<<"${shape_ms[$shape]}" | sort -n | sed -n 2p)"
-    awk -v s="$shape" -v m="$ms" -v d="$default_ms" 'BEGIN { printf "%-72s %10.1f %8.3f\n", s, m, m / d }'
+    printf '%-72s %10.1f %8.3f\n' "$shape" "$(median "${shape_ms[$shape]}")" "$(median "${shape_ratio[$shape]}")"
   done
-fi
-if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
-  awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'
 fi
