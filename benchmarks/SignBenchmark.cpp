@@ -3,8 +3,10 @@
 //   sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]
 //                      [--set Property=value]...
 // Prints one line of figures; writes the last SignedXml as UTF-8 when asked,
-// and the samples of a flat profile of the Sign calls. --set writes a string
-// property of the control before signing (SignatureFormat=XAdES-BES, say).
+// and the samples of a flat profile of the Sign calls. --set writes a
+// property by name through IDispatch before the calls, as a script does
+// (ShowErrors is made FALSE first, so that a refused value fails the run
+// instead of waiting on a box).
 #include "ComOwners.h"
 #include "Identities.h"
 #include "KernelHandle.h"
@@ -15,8 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +31,7 @@ struct Options {
     const wchar_t* document = nullptr;
     const wchar_t* output = nullptr;
     const wchar_t* profile = nullptr;
-    std::vector<std::wstring> settings;  // Property=value
+    std::vector<std::pair<std::wstring, std::wstring>> settings;
 };
 
 struct Failure {
@@ -117,6 +119,53 @@ HRESULT Call(IDispatch* control, DISPID dispid, WORD flags, BSTR argument, Uniqu
     return control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.put(), nullptr, nullptr);
 }
 
+DISPID DispidOf(IDispatch* control, const std::wstring& name)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
+    DISPID dispid = DISPID_UNKNOWN;
+    Check(SUCCEEDED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)),
+          "the control has no property of that name");
+    return dispid;
+}
+
+// A property written by name, as a script writes it, and read back.
+void Put(IDispatch* control, const std::wstring& name, VARIANT value)
+{
+    const DISPID dispid = DispidOf(control, name);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    Check(SUCCEEDED(control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                    nullptr, nullptr)),
+          "a property write failed");
+}
+
+void PutText(IDispatch* control, const std::wstring& name, const std::wstring& text)
+{
+    UniqueBstr value(SysAllocString(text.c_str()));
+    VARIANT argument;
+    VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value.get();
+    Put(control, name, argument);
+    UniqueVariant result;
+    Check(SUCCEEDED(Call(control, DispidOf(control, name), DISPATCH_PROPERTYGET, nullptr, result)) &&
+              V_VT(result.get()) == VT_BSTR && text == V_BSTR(result.get()),
+          "the control refused a property's value");
+}
+
+void Apply(IDispatch* control, const Options& options)
+{
+    if (options.settings.empty())
+        return;
+    VARIANT off;
+    VariantInit(&off);
+    V_VT(&off) = VT_BOOL;
+    V_BOOL(&off) = VARIANT_FALSE;
+    Put(control, L"ShowErrors", off);
+    for (const auto& [name, value] : options.settings)
+        PutText(control, name, value);
+}
+
 Options Parse(int argc, wchar_t** argv)
 {
     constexpr const char* usage =
@@ -132,31 +181,14 @@ Options Parse(int argc, wchar_t** argv)
             options.output = argv[i + 1];
         else if (wcscmp(argv[i], L"--profile") == 0)
             options.profile = argv[i + 1];
-        else if (wcscmp(argv[i], L"--set") == 0 && wcschr(argv[i + 1], L'='))
-            options.settings.emplace_back(argv[i + 1]);
-        else
+        else if (wcscmp(argv[i], L"--set") == 0 && wcschr(argv[i + 1], L'=') != nullptr) {
+            const std::wstring setting = argv[i + 1];
+            const size_t equals = setting.find(L'=');
+            options.settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+        } else
             Check(false, usage);
     }
     return options;
-}
-
-// Writes Property=value as a script does: the property found by its name.
-void Set(IDispatch* control, const std::wstring& setting)
-{
-    std::wstring name = setting.substr(0, setting.find(L'='));
-    LPOLESTR names[] = {name.data()};
-    DISPID dispid = DISPID_UNKNOWN;
-    Check(SUCCEEDED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)), "no such property");
-    UniqueBstr value(SysAllocString(setting.c_str() + name.size() + 1));
-    VARIANT argument;
-    VariantInit(&argument);
-    V_VT(&argument) = VT_BSTR;
-    V_BSTR(&argument) = value.get();
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&argument, &named, 1, 1};
-    Check(SUCCEEDED(control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
-                                    nullptr, nullptr)),
-          "cannot set the property");
 }
 
 int Run(const Options& options)
@@ -173,13 +205,12 @@ int Run(const Options& options)
     ComPtr<IDispatch> control;
     Check(SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, control.put_void())), "cannot create the control");
 
-    for (const std::wstring& setting : options.settings)
-        Set(control.get(), setting);
     UniqueVariant result;
     UniqueBstr thumbprint(SysAllocString(options.thumbprint));
     Check(SUCCEEDED(Call(control.get(), 3, DISPATCH_METHOD, thumbprint.get(), result)) &&
               V_BOOL(result.get()) == VARIANT_TRUE,
           "no certificate with that thumbprint");
+    Apply(control.get(), options);
 
     const std::string bytes = ReadFileBytes(options.document);
     const UniqueBstr document = Utf8ToBstr(bytes);
@@ -218,13 +249,10 @@ int Run(const Options& options)
     }
     if (options.profile)
         Check(profiler.Write(options.profile), "cannot write the profile");
-    // The fastest run beside the median: on a loaded machine it is the figure that others' work disturbs least.
-    const double median = sign.Median();
-    std::printf("bytes=%u runs=%d sign_ms=%.2f sign_min_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
+    std::printf("bytes=%u runs=%d sign_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
                 "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f\n",
-                static_cast<unsigned>(bytes.size()), runs, median, sign.values.front(), reads[0].Median(),
-                reads[1].Median(), reads[2].Median(), after.PeakWorkingSetSize / 1048576.0,
-                before.WorkingSetSize / 1048576.0);
+                static_cast<unsigned>(bytes.size()), runs, sign.Median(), reads[0].Median(), reads[1].Median(),
+                reads[2].Median(), after.PeakWorkingSetSize / 1048576.0, before.WorkingSetSize / 1048576.0);
     result.reset();
     control.reset();
     factory.reset();

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes a deterministic invoice-like XML document of about the given size
 (UTF-8): nested elements, attributes, two namespaces and non-ASCII text.
-    make-document.py <bytes> <output.xml>"""
+With --id, the invoices stand in one element with an Id, which holds nearly
+all of the document (a reference to it signs about as much as the default).
+    make-document.py <bytes> <output.xml> [--id]"""
 import random
 import sys
 
 target, path = int(sys.argv[1]), sys.argv[2]
+with_id = sys.argv[3:] == ["--id"]
 rng = random.Random(20261222)
 names = ["Müller", "Søren", "Łukasz", "Ærøskøbing", "Zoë", "François", "Ğül", "Dvořák", "Nørgaard", "Šimon"]
 items = ["Füllfederhalter", "Tinte, blau", "Papier A4", "Löschpapier", "Notizbuch", "Federn, 12 Stück"]
@@ -13,6 +16,9 @@ items = ["Füllfederhalter", "Tinte, blau", "Papier A4", "Löschpapier", "Notizb
 head = ('<?xml version="1.0" encoding="UTF-8"?>\n'
         '<inv:invoices xmlns:inv="urn:example:invoice" xmlns:a="urn:example:address" issued="2026-12-22">\n')
 tail = '</inv:invoices>\n'
+if with_id:
+    head += '<inv:batch Id="batch">\n'
+    tail = '</inv:batch>\n' + tail
 parts = [head]
 size = len(head.encode()) + len(tail.encode())
 number = 0

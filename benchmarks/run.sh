@@ -124,3 +124,42 @@ fi
 if [[ -n "${ours[1048576]:-}" && -n "${ours[16777216]:-}" ]]; then
   awk -v a="${ours[1048576]}" -v b="${ours[16777216]}" 'BEGIN { printf "16 MB costs %.1f times 1 MB\n", b / a }'
 fi
+
+# The signature shapes that formats prescribe, on the 10 MB document whose
+# invoices stand in one element with an Id: a reference to that element,
+# exclusive canonicalisation and C14N 1.1, each against the default on the
+# same document. The default and the shapes take turns, five rounds, so that
+# each shape's ratio is taken to the default of its own round (the machine's
+# speed drifts between rounds); the figures are the medians over the rounds.
+shape_bytes=10485760
+if [[ " ${sizes[*]} " == *" $shape_bytes "* ]]; then
+  doc="$work/doc-$shape_bytes-id.xml"
+  [[ -f $doc ]] || python3 "$root/benchmarks/make-document.py" "$shape_bytes" "$doc" --id
+  exc="http://www.w3.org/2001/10/xml-exc-c14n#" c14n11="http://www.w3.org/2006/12/xml-c14n11"
+  shapes=("default" "ReferenceUri=#batch" "Canonicalization=$exc" "Canonicalization=$c14n11"
+          "ReferenceUri=#batch Canonicalization=$exc" "ReferenceUri=#batch Canonicalization=$c14n11")
+  declare -A shape_ms shape_ratio
+  median() { xargs -n1 <<<"$1" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+  for round in 1 2 3 4 5; do
+    for shape in "${shapes[@]}"; do
+      settings=()
+      [[ $shape == default ]] || for setting in $shape; do settings+=(--set "$setting"); done
+      out="$work/doc-$shape_bytes-id.shape.signed.xml"
+      line="$(wine "$build/bin/sign_benchmark.exe" "$thumbprint" "$(runs_for "$shape_bytes")" "$(winepath -w "$doc")" \
+              --output "$(winepath -w "$out")" "${settings[@]}" | tr -d '\r')"
+      xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$cert" --id-attr:Id urn:example:invoice:batch \
+        "$out" >/dev/null 2>&1 || echo "warning: the document signed with $shape does not verify" >&2
+      ms="$(field sign_ms "$line")"
+      [[ $shape == default ]] && round_default="$ms"
+      shape_ms[$shape]+="$ms "
+      shape_ratio[$shape]+="$(awk -v m="$ms" -v d="$round_default" 'BEGIN { printf "%.4f", m / d }') "
+    done
+  done
+  echo
+  echo "Signature shapes on the $shape_bytes-byte document with an Id on the element that holds the invoices"
+  echo "(Sign ms: median of five rounds' medians; ratio: median of each round's ratio to that round's default)"
+  printf '%-72s %10s %8s\n' shape "Sign ms" ratio
+  for shape in "${shapes[@]}"; do
+    printf '%-72s %10.1f %8.3f\n' "$shape" "$(median "${shape_ms[$shape]}")" "$(median "${shape_ratio[$shape]}")"
+  done
+fi

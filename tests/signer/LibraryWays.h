@@ -4,7 +4,7 @@
 #include <xsec/transformers/TXFMC14n.hpp>
 
 // Our patches' fast paths, each behind a switch that only tests set.
-constexpr unsigned kDocumentWalk = 1;      // the reference's canonical document in one walk of the DOM
+constexpr unsigned kDocumentWalk = 1;      // the reference's canonical document or subtree in one walk of the DOM
 constexpr unsigned kNativeUtf16Runs = 2;   // the serialiser's native UTF-16 output
 constexpr unsigned kValuesKeptAsText = 4;  // parsed attribute values kept as strings
 constexpr unsigned kAllFastPaths = kDocumentWalk | kNativeUtf16Runs | kValuesKeptAsText;
