@@ -36,12 +36,9 @@ def main():
         if not name.endswith(".xml"):
             continue
         document = name.split(".")[0]
-        theirs = set()
-        if document in originals:
-            with open(originals[document], "rb") as f:
-                theirs = set(re.findall(rb"[A-Za-z0-9+/=\r\n \t]{16,}", f.read()))
+        theirs = set(value for _, value in base64_values(originals[document])) if document in originals else set()
         for element, value in base64_values(os.path.join(signed_dir, name)):
-            if value.encode() in theirs:
+            if value in theirs:
                 continue
             checked += 1
             if not value or not BASE64_LINE.fullmatch(value):
