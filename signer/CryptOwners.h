@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <wincrypt.h>
+#include <ncrypt.h>
 
 #include "UniqueHandle.h"
 
@@ -16,6 +17,10 @@ inline void CloseStore(HCERTSTORE store) noexcept
 inline void ReleaseProvider(HCRYPTPROV provider) noexcept
 {
     CryptReleaseContext(provider, 0);
+}
+inline void FreeNCryptObject(NCRYPT_KEY_HANDLE key) noexcept
+{
+    NCryptFreeObject(key);
 }
 inline void FreeHeapBlock(void* block) noexcept
 {
@@ -39,4 +44,5 @@ public:
 };
 using UniqueCertStore = UniqueHandle<HCERTSTORE, detail::CloseStore>;
 using UniqueCryptProv = UniqueHandle<HCRYPTPROV, detail::ReleaseProvider>;
+using UniqueNCryptKey = UniqueHandle<NCRYPT_KEY_HANDLE, detail::FreeNCryptObject>;
 using UniqueHeapBlock = UniqueHandle<void*, detail::FreeHeapBlock>;

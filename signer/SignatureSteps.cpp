@@ -1,6 +1,7 @@
 #include "SignatureSteps.h"
 
 #include "Base64Text.h"
+#include "NCryptEcKey.h"
 #include "XercesOwners.h"
 
 #include <xercesc/util/XMLUni.hpp>
@@ -23,6 +24,9 @@ XERCES_CPP_NAMESPACE_USE
 namespace {
 
 constexpr size_t kMinimumKeyTextBuffer = 1024;
+
+constexpr XMLCh kDsig11Namespace[] = u"http://www.w3.org/2009/xmldsig11#";
+constexpr XMLCh kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 
 const XMLCh* AsXml(const wchar_t* text)
 {
@@ -119,6 +123,11 @@ void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_C
     signature.appendRSAKeyValue(ToXml(modulus).get(), ToXml(exponent).get());
 }
 
+void SetEcSigningKey(DSIGSignature& signature, NCRYPT_KEY_HANDLE key, const EcCurve& curve)
+{
+    signature.setSigningKey(std::make_unique<CNCryptEcKey>(key, curve).release());
+}
+
 void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
 {
     // The certificate object frees the context it is given: it gets its own reference.
@@ -127,6 +136,28 @@ void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCR
     const char* derText = der.rawCharBuffer();
     const UniqueXmlText text = ToXml(Base64OnOneLine(derText, strlen(derText)));
     signature.appendX509Data()->appendX509Certificate(text.get());
+}
+
+void InsertEcKeyValue(DOMElement* signatureElement, const EcCurve& curve, PCCERT_CONTEXT certificate)
+{
+    DOMDocument* document = signatureElement->getOwnerDocument();
+    DOMElement* keyInfo = FirstChildElement(signatureElement, u"KeyInfo");
+    const XMLCh* dsig = signatureElement->getNamespaceURI();
+
+    DOMElement* keyValue = document->createElementNS(dsig, u"KeyValue");
+    DOMElement* ecKeyValue = document->createElementNS(kDsig11Namespace, u"dsig11:ECKeyValue");
+    // Declared where it is used, so that the element reads the same wherever it is copied.
+    ecKeyValue->setAttributeNS(kXmlnsNamespace, u"xmlns:dsig11", kDsig11Namespace);
+    DOMElement* namedCurve = document->createElementNS(kDsig11Namespace, u"dsig11:NamedCurve");
+    namedCurve->setAttribute(u"URI", AsXml(curve.uri));
+    DOMElement* publicKey = document->createElementNS(kDsig11Namespace, u"dsig11:PublicKey");
+    const CRYPT_BIT_BLOB& point = certificate->pCertInfo->SubjectPublicKeyInfo.PublicKey;
+    publicKey->setTextContent(ToXml(Base64OfBytes(point.pbData, point.cbData)).get());
+
+    ecKeyValue->appendChild(namedCurve);
+    ecKeyValue->appendChild(publicKey);
+    keyValue->appendChild(ecKeyValue);
+    keyInfo->insertBefore(keyValue, keyInfo->getFirstChild());
 }
 
 // Signed in place: the canonical SignedInfo then carries the xml:lang,

@@ -1,9 +1,11 @@
 #pragma once
+#include "EcCurve.h"
 #include "SignatureOwner.h"
 #include "SignatureProfile.h"
 
 #include <windows.h>
 #include <wincrypt.h>
+#include <ncrypt.h>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xsec/enc/WinCAPI/WinCAPICryptoKeyRSA.hpp>
@@ -42,8 +44,19 @@ WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider
 // KeyInfo with KeyValue: the key's modulus and exponent.
 void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate);
 
+// The elliptic-curve key over the CNG key handle, given to the signature,
+// which owns the key object from now on; the handle stays its owner's.
+void SetEcSigningKey(DSIGSignature& signature, NCRYPT_KEY_HANDLE key, const EcCurve& curve);
+
 // X509Data with the certificate, after KeyValue.
 void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+
+// KeyValue with dsig11:ECKeyValue: the certificate's curve and its public
+// point, uncompressed. The library declares no way to make it that it also
+// defines, so it is built here, as KeyInfo's first child: after
+// AppendCertificate, which makes KeyInfo.
+void InsertEcKeyValue(XERCES_CPP_NAMESPACE::DOMElement* signatureElement, const EcCurve& curve,
+                      PCCERT_CONTEXT certificate);
 
 // Attaches the Signature as the root's last child and computes DigestValue
 // and SignatureValue.

@@ -1,5 +1,6 @@
 #pragma once
 #include "CryptOwners.h"
+#include "EcCurve.h"
 #include "ErrorReporter.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
@@ -15,6 +16,7 @@ class DOMElement;
 class DOMImplementation;
 class DOMNode;
 XERCES_CPP_NAMESPACE_END
+class DSIGSignature;
 
 // The whole state of one control: the chosen certificate with the store it
 // came from, a provider handle, and the three texts of the last successful
@@ -49,13 +51,26 @@ public:
     // The text is read where the caller keeps it, for the call only.
     bool Sign(std::wstring_view xml);
 
+    // Selects the certificate and signs as Sign does, with a CNG key handle
+    // that the caller owns in place of what the certificate's key link
+    // gives: the way in for tests where the platform cannot link a
+    // certificate to a CNG key (Wine). Every check after acquisition runs.
+    bool SignWithKey(std::wstring_view xml, PCCERT_CONTEXT certificate, NCRYPT_KEY_HANDLE key);
+
 private:
     bool SignDocument(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                       XERCES_CPP_NAMESPACE::DOMDocument* document, size_t sourceLength);
     static SharedText NodeToString(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                                    XERCES_CPP_NAMESPACE::DOMNode* node, size_t lengthHint);
-    // Steps of SignDocument that use the signer's own handles.
+    // Steps of SignDocument that use the signer's own handles: the key of the
+    // method's kind, checked, given to the signature, and KeyInfo.
+    bool AddRsaKeyAndKeyInfo(DSIGSignature& signature, const SignatureProfile& profile);
+    bool AddEcKeyAndKeyInfo(DSIGSignature& signature, XERCES_CPP_NAMESPACE::DOMElement* signatureElement,
+                            const EcCurve& curve);
     bool AcquirePrivateKey(DWORD& keySpec);
+    // The CNG key of an elliptic-curve certificate, checked against it: the
+    // handed key, or the one that the key link gives.
+    bool AcquireEcKey(const EcCurve& curve, NCRYPT_KEY_HANDLE& key);
     // After the key was acquired: the provider handle that makes the profile's hash.
     bool TakeProviderForHash(const SignatureProfile& profile);
     void StoreResults(XERCES_CPP_NAMESPACE::DOMImplementation* implementation, XERCES_CPP_NAMESPACE::DOMElement* root,
@@ -68,6 +83,9 @@ private:
     // Destroyed from the last up: the certificate before the store it came
     // from, the provider last.
     UniqueCryptProv m_hCryptProv;
+    UniqueNCryptKey m_hNCryptKey;
+    // A key that SignWithKey was handed, for that call only; not owned.
+    NCRYPT_KEY_HANDLE m_hHandedKey = 0;
     UniqueCertStore m_hCertStore;
     UniqueCertContext m_pCertContext;
     SharedText m_strSignedXml;

@@ -87,8 +87,24 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     CopyNamespaceDeclarations(root, blank.element);
     AddDocumentReference(*blank.signature, profile);
 
-    if (!CertificateHasRsaKey(m_pCertContext.get(), m_errors))
+    const EcCurve* curve = nullptr;
+    if (!CertificateKeyFitsMethod(m_pCertContext.get(), profile, curve, m_errors))
         return false;
+    if (profile.keyKind == KeyKind::Ecdsa) {
+        if (!AddEcKeyAndKeyInfo(*blank.signature, blank.element, *curve))
+            return false;
+    } else if (!AddRsaKeyAndKeyInfo(*blank.signature, profile)) {
+        return false;
+    }
+    ComputeSignature(root, blank);
+    StoreResults(implementation, root, blank.element, sourceLength);
+    return true;
+}
+
+// The RSA key: the key link's provider handle, checked against the
+// certificate; KeyValue with its modulus and exponent, then the certificate.
+bool CXmlSigner::AddRsaKeyAndKeyInfo(DSIGSignature& signature, const SignatureProfile& profile)
+{
     DWORD keySpec = 0;
     if (!AcquirePrivateKey(keySpec))
         return false;
@@ -96,12 +112,22 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     if (!TakeProviderForHash(profile))
         return false;
-    WinCAPICryptoKeyRSA& key = SetSigningKey(*blank.signature, m_hCryptProv.get(), keySpec);
+    WinCAPICryptoKeyRSA& key = SetSigningKey(signature, m_hCryptProv.get(), keySpec);
+    AppendKeyValue(signature, key, m_pCertContext.get());
+    AppendCertificate(signature, m_pCertContext.get(), m_hCryptProv.get());
+    return true;
+}
 
-    AppendKeyValue(*blank.signature, key, m_pCertContext.get());
-    AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
-    ComputeSignature(root, blank);
-    StoreResults(implementation, root, blank.element, sourceLength);
+// The elliptic-curve key: a CNG key checked against the certificate; the
+// certificate, then KeyValue with the certificate's curve and point in front of it.
+bool CXmlSigner::AddEcKeyAndKeyInfo(DSIGSignature& signature, DOMElement* signatureElement, const EcCurve& curve)
+{
+    NCRYPT_KEY_HANDLE key = 0;
+    if (!AcquireEcKey(curve, key))
+        return false;
+    SetEcSigningKey(signature, key, curve);
+    AppendCertificate(signature, m_pCertContext.get(), 0);
+    InsertEcKeyValue(signatureElement, curve, m_pCertContext.get());
     return true;
 }
 
@@ -116,6 +142,43 @@ bool CXmlSigner::AcquirePrivateKey(DWORD& keySpec)
     }
     m_hCryptProv.reset(keyProvider);
     return true;
+}
+
+// A key in a CryptoAPI provider cannot be an elliptic-curve key: the
+// provider's key fails the match with the certificate.
+bool CXmlSigner::AcquireEcKey(const EcCurve& curve, NCRYPT_KEY_HANDLE& key)
+{
+    if (m_hHandedKey) {
+        key = m_hHandedKey;
+        return EcKeyBelongsToCertificate(key, curve, m_pCertContext.get(), m_errors);
+    }
+    HCRYPTPROV_OR_NCRYPT_KEY_HANDLE handle = 0;
+    DWORD keySpec = 0;
+    if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG, nullptr, &handle,
+                                           &keySpec, nullptr)) {
+        const DWORD error = GetLastError();
+        m_errors.Report(WithErrorCode(L"Can't acquire private key from certificate. Error code: ", error));
+        return false;
+    }
+    if (keySpec != CERT_NCRYPT_KEY_SPEC) {
+        m_hCryptProv.reset(handle);
+        return PrivateKeyBelongsToCertificate(m_hCryptProv.get(), keySpec, m_pCertContext.get(), m_errors);
+    }
+    m_hNCryptKey.reset(handle);
+    key = handle;
+    return EcKeyBelongsToCertificate(key, curve, m_pCertContext.get(), m_errors);
+}
+
+bool CXmlSigner::SignWithKey(std::wstring_view xml, PCCERT_CONTEXT certificate, NCRYPT_KEY_HANDLE key)
+{
+    m_pCertContext.reset(CertDuplicateCertificateContext(certificate));
+    m_hCertStore.reset();
+    m_hHandedKey = key;
+    struct Forget {
+        NCRYPT_KEY_HANDLE& key;
+        ~Forget() { key = 0; }
+    } forget{m_hHandedKey};
+    return Sign(xml);
 }
 
 // SHA-1 signs through the key's own handle, as it always has. A SHA-2 hash

@@ -4,7 +4,8 @@
 # checks that a tampered copy fails.
 #   verify-signed-output.sh <output directory> <certificate directory>
 # Files are named <case>.<certificate>.<kind>.xml; the last Signature of each
-# file is the one to verify.
+# file is the one to verify. The certificate directory holds
+# <certificate>.cert.pem and, where there is one, <certificate>.pub.pem.
 set -uo pipefail
 out="$1"
 certs="$2"
@@ -64,18 +65,24 @@ for file in "${files[@]}"; do
   fi
   case "$kind" in
     signed|signature-in-document)
-      # The key from KeyValue alone.
-      key_value_only "$file" > "$work/$name.keyvalue.xml"
-      key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
-      expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
+      # The key from KeyValue alone. xmlsec1 1.2 reads no dsig11:ECKeyValue
+      # (1.3 does): Santuario checks that one (verify-with-santuario.sh).
+      if ! grep -q '<dsig11:ECKeyValue' "$file"; then
+        key_value_only "$file" > "$work/$name.keyvalue.xml"
+        key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
+        expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
+        expect fail "tampered, key from KeyValue" "$work/$name.keyvalue.tampered.xml"
+      fi
       # The certificate from X509Data, trusted as its own anchor.
       expect pass "certificate as trust anchor" "$file" --enabled-key-data x509 --trusted-pem "$pem"
-      expect fail "tampered, key from KeyValue" "$work/$name.keyvalue.tampered.xml"
       expect fail "tampered, certificate as trust anchor" "$tampered" --enabled-key-data x509 --trusted-pem "$pem"
       ;;
     without-keyinfo-in-document)
-      expect pass "public key given" "$file" --pubkey-pem "$pub"
-      expect fail "tampered, public key given" "$tampered" --pubkey-pem "$pub"
+      # The public key's own file where there is one, else the certificate's.
+      key=(--pubkey-pem "$pub")
+      [[ -f "$pub" ]] || key=(--pubkey-cert-pem "$pem")
+      expect pass "public key given" "$file" "${key[@]}"
+      expect fail "tampered, public key given" "$tampered" "${key[@]}"
       ;;
     *)
       echo "FAILED: $(basename "$file"): unknown kind '$kind'"

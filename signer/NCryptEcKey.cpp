@@ -1,0 +1,71 @@
+#include "NCryptEcKey.h"
+
+#include "Base64Text.h"
+#include "ErrorBox.h"
+
+#include <xsec/enc/XSECCryptoException.hpp>
+#include <xsec/framework/XSECException.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An error of the key's provider while signing (a removed card, a cancelled
+// PIN prompt) ends the signing with one box that carries the provider's code.
+[[noreturn]] void ThrowSigningFailure(SECURITY_STATUS status)
+{
+    const std::wstring text =
+        WithErrorCode(L"Can't sign with the certificate's private key. Error code: ", static_cast<DWORD>(status));
+    throw XSECException(XSECException::SigningError, reinterpret_cast<const XMLCh*>(text.c_str()));
+}
+
+}  // namespace
+
+const XMLCh* CNCryptEcKey::getProviderName() const
+{
+    return u"NCrypt";
+}
+
+XSECCryptoKey* CNCryptEcKey::clone() const
+{
+    return new CNCryptEcKey(m_key, m_curve);
+}
+
+bool CNCryptEcKey::verifyBase64SignatureDSA(unsigned char* hashBuf, unsigned int hashLen, char* base64Signature,
+                                            unsigned int sigLen) const
+{
+    const std::vector<BYTE> signature = BytesOfBase64(base64Signature, sigLen);
+    if (signature.size() != 2 * m_curve.keyBytes)
+        return false;
+    return NCryptVerifySignature(m_key, nullptr, hashBuf, hashLen, const_cast<BYTE*>(signature.data()),
+                                 static_cast<DWORD>(signature.size()), 0) == ERROR_SUCCESS;
+}
+
+unsigned int CNCryptEcKey::signBase64SignatureDSA(unsigned char* hashBuf, unsigned int hashLen,
+                                                  char* base64SignatureBuf, unsigned int base64SignatureBufLen) const
+{
+    // Sized by the curve, not by the provider's size query: Wine's answers
+    // the size of one half.
+    std::vector<BYTE> signature(2 * m_curve.keyBytes);
+    DWORD written = 0;
+    const SECURITY_STATUS status = NCryptSignHash(m_key, nullptr, hashBuf, hashLen, signature.data(),
+                                                  static_cast<DWORD>(signature.size()), &written, 0);
+    if (status != ERROR_SUCCESS)
+        ThrowSigningFailure(status);
+    if (written != signature.size())
+        throw XSECCryptoException(XSECCryptoException::ECError,
+                                  "NCrypt:EC - the signature is not twice the curve's size");
+    const std::string text = Base64OfBytes(signature.data(), signature.size());
+    if (text.size() >= base64SignatureBufLen)
+        throw XSECCryptoException(XSECCryptoException::ECError, "NCrypt:EC - the signature does not fit its buffer");
+    memcpy(base64SignatureBuf, text.data(), text.size());
+    return static_cast<unsigned int>(text.size());
+}
+
+void CNCryptEcKey::loadPublicKeyBase64(const char*, const char*, unsigned int)
+{
+    throw XSECCryptoException(XSECCryptoException::UnsupportedError,
+                              "NCrypt:EC - a key over a private key handle takes no other public key");
+}
