@@ -2,13 +2,14 @@
 """Checks every text that conformance_signing wrote with one verifier, and
 that a tampered copy of each fails.
 
-  verify-conformance.py <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
+  verify-conformance.py [--ecdsa] <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
 
 Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
 (Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
 library). Files are named <document>.<certificate><method>.<kind>.xml, the method
 "" for RSA-SHA1, "-sha256" or "-sha512"; the last Signature of each file is
-the one checked."""
+the one checked. With --ecdsa, the ECDSA columns instead: ecdsa256-ecdsa-sha256
+and ecdsa384-ecdsa-sha384, whose certificates lie beside the texts."""
 import base64
 import concurrent.futures
 import hashlib
@@ -17,7 +18,7 @@ import re
 import subprocess
 import sys
 
-from known_failures import KINDS, REDUCED, expected_failure
+from known_failures import ECDSA_UNREAD_SOURCES, KINDS, NO_ECDSA, REDUCED, expected_failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CERTIFICATES = ("rsa1024", "rsa2048", "rsa4096")
@@ -29,7 +30,15 @@ METHODS = {
                 "http://www.w3.org/2001/04/xmlenc#sha256"),
     "-sha512": ("sha512", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
                 "http://www.w3.org/2001/04/xmlenc#sha512"),
+    "-ecdsa-sha256": ("sha256", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
+                      "http://www.w3.org/2001/04/xmlenc#sha256"),
+    "-ecdsa-sha384": ("sha384", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384",
+                      "http://www.w3.org/2001/04/xmldsig-more#sha384"),
 }
+# The columns of the matrix: (certificate, method suffix).
+RSA_COLUMNS = [(c, m) for m in ("", "-sha256", "-sha512") for c in CERTIFICATES]
+ECDSA_COLUMNS = [("ecdsa256", "-ecdsa-sha256"), ("ecdsa384", "-ecdsa-sha384")]
+ECDSA = False
 DSIG = "http://www.w3.org/2000/09/xmldsig#"
 SIGNATURE_START = '<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"'
 
@@ -46,6 +55,8 @@ SOURCES = {
 
 def sources_for(verifier, kind, tampered):
     sources = SOURCES[verifier]
+    if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
+        sources = tuple(s for s in sources if s not in ECDSA_UNREAD_SOURCES[verifier][0])
     if verifier == "c14n":
         # A tampered copy keeps its SignedInfo: only the digest can tell.
         return ("digest",) if tampered else sources
@@ -202,6 +213,9 @@ def c14n(jobs, certs, work):
                 f.write(signed_info)
             with open(stem + ".signature-value", "wb") as f:
                 f.write(value)
+            if ECDSA:
+                with open(stem + ".signature-value", "wb") as f:
+                    f.write(der_ecdsa_signature(value))
             done = subprocess.run(["openssl", "dgst", "-" + hash_name, "-verify", certificate + ".pub.pem",
                                    "-signature", stem + ".signature-value", stem + ".signed-info"],
                                   capture_output=True, text=True)
@@ -209,6 +223,42 @@ def c14n(jobs, certs, work):
         ctx.xpathFreeContext()
         doc.freeDoc()
     return results
+
+
+def der_ecdsa_signature(raw):
+    """XML-DSig's r || s as the SEQUENCE { INTEGER r, INTEGER s } that openssl verifies."""
+    def integer(half):
+        value = half.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return b"\x02" + der_length(len(value)) + value
+
+    def der_length(n):
+        return bytes([n]) if n < 0x80 else bytes([0x81, n])
+
+    half = len(raw) // 2
+    body = integer(raw[:half]) + integer(raw[half:])
+    return b"\x30" + der_length(len(body)) + body
+
+
+def certificate_stems(certs, work, columns):
+    """Where each column's certificate files are: the certificate directory,
+    or for a certificate that comes as PEM only, its public key and DER form
+    made by openssl in the work directory."""
+    stems = {}
+    for certificate, _ in columns:
+        stem = os.path.join(certs, certificate)
+        if not os.path.exists(stem + ".pub.pem"):
+            made = os.path.join(work, "certificates", certificate)
+            os.makedirs(os.path.dirname(made), exist_ok=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-pubkey", "-noout", "-out",
+                            made + ".pub.pem"], check=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-outform", "DER", "-out",
+                            made + ".cert.der"], check=True)
+            subprocess.run(["cp", stem + ".cert.pem", made + ".cert.pem"], check=True)
+            stem = made
+        stems[certificate] = stem
+    return stems
 
 
 def method_of(file):
@@ -222,18 +272,28 @@ ORIGINALS = {}
 
 
 def main():
-    verifier, signed_dir, certs, work = sys.argv[1:5]
-    for directory in sys.argv[5:]:
+    global ECDSA
+    args = sys.argv[1:]
+    if args[0] == "--ecdsa":
+        ECDSA = True
+        args = args[1:]
+    verifier, signed_dir, certs, work = args[:4]
+    if ECDSA and verifier in NO_ECDSA:
+        print(f"{verifier} is not run on the ECDSA columns: {NO_ECDSA[verifier]}")
+        return 2
+    columns = ECDSA_COLUMNS if ECDSA else RSA_COLUMNS
+    for directory in args[4:]:
         for name in os.listdir(directory):
             if name.endswith(".xml"):
                 ORIGINALS[name[:-4]] = os.path.join(directory, name)
     work = os.path.join(work, verifier)
     os.makedirs(work, exist_ok=True)
+    stems = certificate_stems(certs, work, columns)
 
     failures = []
     jobs = {}
     for document in sorted(ORIGINALS):
-        for certificate, method in ((c, m) for m in METHODS for c in CERTIFICATES):
+        for certificate, method in columns:
             for kind in KINDS:
                 name = f"{document}.{certificate}{method}.{kind}"
                 file = os.path.join(signed_dir, name + ".xml")
@@ -254,7 +314,7 @@ def main():
                         if only[0] and only != (certificate, kind, source):
                             continue
                         job_id = f"{name}.{source}" + (".tampered" if copy else "")
-                        jobs[job_id] = (job_id, path, source, os.path.join(certs, certificate)), document, kind, copy
+                        jobs[job_id] = (job_id, path, source, stems[certificate]), document, kind, copy
 
     results = VERIFIERS[verifier]([job for job, *_ in jobs.values()], certs, work)
     passed = expected = 0
@@ -279,6 +339,9 @@ def main():
                 failures.append(f"{job_id}: does not verify: {why}")
         passed += good
 
+    if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
+        sources, why = ECDSA_UNREAD_SOURCES[verifier]
+        print(f"not asked for {', '.join(sources)} on the ECDSA columns: {why}")
     for (who, document), (only, why) in REDUCED.items():
         if who == verifier:
             print(f"checked in one text of each method only: {document}.{'.'.join(only)}: {why}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The module is self-contained: it imports only Windows system DLLs, exports
+# The module is self-contained: it imports only Windows system DLLs (CNG's
+# bcrypt and ncrypt among them, Windows Vista and later), exports
 # its entry points by the agreed ordinals, names itself in its export table
 # and is built for the machine its architecture asks for.
 #   check-pe-tables.sh <module.dll> <objdump> x86 | x64
@@ -26,7 +27,7 @@ if [[ "$machine" != "$expected_machine" || "$magic" != "$expected_magic" ]]; the
   echo "machine $machine with magic $magic, expected $expected_machine with $expected_magic ($arch)"; fail=1
 fi
 
-allowed="ADVAPI32.dll CRYPT32.dll CRYPTUI.dll GDI32.dll KERNEL32.dll msvcrt.dll OLE32.dll OLEAUT32.dll USER32.dll COMCTL32.dll"
+allowed="ADVAPI32.dll BCRYPT.dll CRYPT32.dll CRYPTUI.dll NCRYPT.dll GDI32.dll KERNEL32.dll msvcrt.dll OLE32.dll OLEAUT32.dll USER32.dll COMCTL32.dll"
 while read -r name; do
   if ! grep -qiw -- "$name" <<<"$allowed"; then
     echo "unexpected import: $name"; fail=1

@@ -4,13 +4,17 @@
 // signer at the step after acquisition: under Wine, crypt32 never reaches a
 // CNG key from a certificate. What it writes, xmlsec1 and Santuario verify.
 #include "CngTestKeys.h"
+#include "EcCurve.h"
+#include "NCryptEcKey.h"
 #include "SignerTestSupport.h"
 
 #include <bcrypt.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -158,5 +162,96 @@ TEST_P(EcdsaSigning, SignsWithTheRawSignatureAndTheCurveInKeyValue)
 
 INSTANTIATE_TEST_SUITE_P(Curves, EcdsaSigning, testing::ValuesIn(kEcdsaCases),
                          [](const testing::TestParamInfo<EcdsaCase>& info) { return std::string(info.param.name); });
+
+// A method and a key of different kinds, and keys that are not the
+// certificate's: one box each, naming what does not fit, and no signature.
+struct RefusalCase {
+    const char* name;
+    const wchar_t* method;  // null: the default, never set
+    std::function<Watched(CXmlSigner&)> sign;
+    std::wstring box;
+};
+
+Watched SignEcCertificateWith(CXmlSigner& signer, const EcKeyPair& certificateOf, NCRYPT_KEY_HANDLE key)
+{
+    BoxWatcher watcher;
+    const bool result = signer.SignWithKey(L"<doc>text</doc>", certificateOf.certificate.get(), key);
+    return {result, watcher.Boxes()};
+}
+
+const std::wstring kMismatch = L"Certificate's private key does not match its public key.";
+
+std::vector<RefusalCase> RefusalCases()
+{
+    return {
+        {"EcKeyWithDefaultMethod", nullptr,
+         [](CXmlSigner& s) { return SignEcCertificateWith(s, P256(), P256().key.get()); },
+         L"The certificate's key is an elliptic-curve key (P-256), which cannot sign with the default signature "
+         L"method rsa-sha1. Set SignatureMethod to ecdsa-sha256, ecdsa-sha384 or ecdsa-sha512."},
+        {"EcKeyWithRsaMethod", L"rsa-sha256",
+         [](CXmlSigner& s) { return SignEcCertificateWith(s, P384(), P384().key.get()); },
+         L"Signature method http://www.w3.org/2001/04/xmldsig-more#rsa-sha256 needs an RSA key, but the "
+         L"certificate's key is an elliptic-curve key (P-384). Choose ecdsa-sha256, ecdsa-sha384 or ecdsa-sha512."},
+        {"RsaKeyWithEcMethod", L"ecdsa-sha384",
+         [](CXmlSigner& s) {
+             Select(s, Rsa2048Certificate());
+             return WatchedSign(s, L"<doc>text</doc>");
+         },
+         L"Signature method http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384 needs an elliptic-curve key, but the "
+         L"certificate's key is an RSA key. Choose rsa-sha1, rsa-sha256 or rsa-sha512."},
+        {"AnotherKeyOfTheCurve", L"ecdsa-sha256",
+         [](CXmlSigner& s) {
+             const UniqueNCryptKey other = MakeKey(BCRYPT_ECDSA_P256_ALGORITHM);
+             return SignEcCertificateWith(s, P256(), other.get());
+         },
+         kMismatch},
+        {"KeyOfAnotherCurve", L"ecdsa-sha256",
+         [](CXmlSigner& s) { return SignEcCertificateWith(s, P256(), P384().key.get()); }, kMismatch},
+        // What crypt32 gives for this certificate is an RSA key in a CryptoAPI
+        // provider, which no elliptic-curve certificate can have.
+        {"KeyLinkToCryptoApiKey", L"ecdsa-sha256",
+         [](CXmlSigner& s) {
+             Select(s, EcdsaCertificate());
+             return WatchedSign(s, L"<doc>text</doc>");
+         },
+         kMismatch},
+    };
+}
+
+TEST(EcdsaRefusal, EachMismatchShowsOneBoxAndSignsNothing)
+{
+    for (const RefusalCase& c : RefusalCases()) {
+        SCOPED_TRACE(c.name);
+        CXmlSigner signer;
+        if (c.method) {
+            ASSERT_TRUE(signer.SetSignatureMethod(c.method));
+        }
+        const Watched call = c.sign(signer);
+        EXPECT_FALSE(call.result);
+        ASSERT_EQ(call.boxes.size(), 1u) << Describe(call.boxes);
+        EXPECT_EQ(call.boxes[0].text, c.box);
+        EXPECT_EQ(ResultsOf(signer), Results{});
+    }
+}
+
+// The EC key's own verification (the library's interface asks for it) takes
+// what it signed and refuses a changed digest or signature.
+TEST(NCryptEcKey, VerifiesWhatItSignedAndNothingElse)
+{
+    const EcKeyPair& pair = P384();
+    const EcCurve* curve = CertificateCurve(pair.certificate.get());
+    ASSERT_NE(curve, nullptr);
+    CNCryptEcKey key(pair.key.get(), *curve);
+    unsigned char digest[48] = {1, 2, 3, 4, 5};
+    char signature[512] = {};
+    const unsigned int length = key.signBase64SignatureDSA(digest, sizeof(digest), signature, sizeof(signature));
+    ASSERT_GT(length, 0u);
+    EXPECT_TRUE(key.verifyBase64SignatureDSA(digest, sizeof(digest), signature, length));
+    digest[0] ^= 1;
+    EXPECT_FALSE(key.verifyBase64SignatureDSA(digest, sizeof(digest), signature, length));
+    digest[0] ^= 1;
+    signature[3] = signature[3] == 'A' ? 'B' : 'A';
+    EXPECT_FALSE(key.verifyBase64SignatureDSA(digest, sizeof(digest), signature, length));
+}
 
 }  // namespace
