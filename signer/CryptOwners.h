@@ -18,9 +18,9 @@ inline void ReleaseProvider(HCRYPTPROV provider) noexcept
 {
     CryptReleaseContext(provider, 0);
 }
-inline void FreeNCryptObject(NCRYPT_KEY_HANDLE key) noexcept
+inline void FreeNCryptObject(NCRYPT_HANDLE object) noexcept
 {
-    NCryptFreeObject(key);
+    NCryptFreeObject(object);
 }
 inline void FreeHeapBlock(void* block) noexcept
 {
@@ -44,5 +44,6 @@ public:
 };
 using UniqueCertStore = UniqueHandle<HCERTSTORE, detail::CloseStore>;
 using UniqueCryptProv = UniqueHandle<HCRYPTPROV, detail::ReleaseProvider>;
-using UniqueNCryptKey = UniqueHandle<NCRYPT_KEY_HANDLE, detail::FreeNCryptObject>;
+// A CNG key or key storage provider.
+using UniqueNCryptHandle = UniqueHandle<NCRYPT_HANDLE, detail::FreeNCryptObject>;
 using UniqueHeapBlock = UniqueHandle<void*, detail::FreeHeapBlock>;

@@ -1,27 +1,13 @@
 #include "NCryptEcKey.h"
 
 #include "Base64Text.h"
-#include "ErrorBox.h"
+#include "PrivateKeyFailure.h"
 
 #include <xsec/enc/XSECCryptoException.hpp>
-#include <xsec/framework/XSECException.hpp>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-// An error of the key's provider while signing (a removed card, a cancelled
-// PIN prompt) ends the signing with one box that carries the provider's code.
-[[noreturn]] void ThrowSigningFailure(SECURITY_STATUS status)
-{
-    const std::wstring text =
-        WithErrorCode(L"Can't sign with the certificate's private key. Error code: ", static_cast<DWORD>(status));
-    throw XSECException(XSECException::SigningError, reinterpret_cast<const XMLCh*>(text.c_str()));
-}
-
-}  // namespace
 
 const XMLCh* CNCryptEcKey::getProviderName() const
 {
@@ -53,7 +39,7 @@ unsigned int CNCryptEcKey::signBase64SignatureDSA(unsigned char* hashBuf, unsign
     const SECURITY_STATUS status = NCryptSignHash(m_key, nullptr, hashBuf, hashLen, signature.data(),
                                                   static_cast<DWORD>(signature.size()), &written, 0);
     if (status != ERROR_SUCCESS)
-        ThrowSigningFailure(status);
+        throw PrivateKeyFailure(static_cast<DWORD>(status));
     if (written != signature.size())
         throw XSECCryptoException(XSECCryptoException::ECError,
                                   "NCrypt:EC - the signature is not twice the curve's size");

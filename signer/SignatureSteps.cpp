@@ -1,7 +1,7 @@
 #include "SignatureSteps.h"
 
 #include "Base64Text.h"
-#include "NCryptEcKey.h"
+#include "RsaPublicNumbers.h"
 #include "XercesOwners.h"
 
 #include <xercesc/util/XMLUni.hpp>
@@ -10,6 +10,8 @@
 #include <xsec/dsig/DSIGReference.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
 #include <xsec/enc/WinCAPI/WinCAPICryptoX509.hpp>
+#include <xsec/enc/XSCrypt/XSCryptCryptoBase64.hpp>
+#include <xsec/framework/XSECException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <algorithm>
@@ -22,8 +24,6 @@
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
-
-constexpr size_t kMinimumKeyTextBuffer = 1024;
 
 constexpr XMLCh kDsig11Namespace[] = u"http://www.w3.org/2009/xmldsig11#";
 constexpr XMLCh kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
@@ -38,20 +38,16 @@ UniqueXmlText ToXml(const std::string& text)
     return UniqueXmlText(XMLString::transcode(text.c_str()));
 }
 
-// Reads one of the key's numbers as base64 into a buffer sized by the key.
-template <class Getter>
-std::string ReadKeyNumber(WinCAPICryptoKeyRSA& key, Getter getter, size_t keyBytes)
+// One of the key's numbers as base64 text, as the library's provider writes it.
+UniqueXmlText Base64Number(const std::vector<BYTE>& number)
 {
-    std::vector<char> buffer(std::max(kMinimumKeyTextBuffer, Base64Capacity(keyBytes)));
-    const unsigned int written = (key.*getter)(buffer.data(), static_cast<unsigned int>(buffer.size()));
-    return Base64OnOneLine(buffer.data(), written);
-}
-
-size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
-{
-    const DWORD bits =
-        CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, &certificate->pCertInfo->SubjectPublicKeyInfo);
-    return (bits + 7) / 8;
+    std::vector<unsigned char> text(Base64Capacity(number.size()));
+    XSCryptCryptoBase64 base64;
+    base64.encodeInit();
+    unsigned int written = base64.encode(number.data(), static_cast<unsigned int>(number.size()), text.data(),
+                                         static_cast<unsigned int>(text.size()));
+    written += base64.encodeFinish(text.data() + written, static_cast<unsigned int>(text.size()) - written);
+    return ToXml(Base64OnOneLine(reinterpret_cast<const char*>(text.data()), written));
 }
 
 DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
@@ -106,26 +102,18 @@ void AddDocumentReference(DSIGSignature& signature, const SignatureProfile& prof
     reference->appendEnvelopedSignatureTransform();
 }
 
-WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec)
+void SetSigningKey(DSIGSignature& signature, std::unique_ptr<XSECCryptoKey> key)
 {
-    auto owned = std::make_unique<WinCAPICryptoKeyRSA>(provider, keySpec, true);
-    WinCAPICryptoKeyRSA& key = *owned;
-    signature.setSigningKey(owned.release());
-    return key;
+    signature.setSigningKey(key.release());
 }
 
-void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate)
+void AppendKeyValue(DSIGSignature& signature, PCCERT_CONTEXT certificate)
 {
-    const size_t keyBytes = PublicKeyBytes(certificate);
-    const std::string exponent = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getExponentBase64BigNums, keyBytes);
-    const std::string modulus = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getModulusBase64BigNums, keyBytes);
+    RsaPublicNumbers numbers;
+    if (!CertificateRsaNumbers(certificate, numbers))
+        throw XSECException(XSECException::InternalError, "The certificate's RSA public key does not decode.");
     signature.clearKeyInfo();
-    signature.appendRSAKeyValue(ToXml(modulus).get(), ToXml(exponent).get());
-}
-
-void SetEcSigningKey(DSIGSignature& signature, NCRYPT_KEY_HANDLE key, const EcCurve& curve)
-{
-    signature.setSigningKey(std::make_unique<CNCryptEcKey>(key, curve).release());
+    signature.appendRSAKeyValue(Base64Number(numbers.modulus).get(), Base64Number(numbers.exponent).get());
 }
 
 void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider)

@@ -5,10 +5,11 @@
 
 #include <windows.h>
 #include <wincrypt.h>
-#include <ncrypt.h>
 
 #include <xercesc/dom/DOM.hpp>
-#include <xsec/enc/WinCAPI/WinCAPICryptoKeyRSA.hpp>
+#include <xsec/enc/XSECCryptoKey.hpp>
+
+#include <memory>
 
 // The steps that build one enveloped signature in a parsed document, one
 // function each, in the order of what they write (as xmlsec's
@@ -38,15 +39,12 @@ void CopyNamespaceDeclarations(const XERCES_CPP_NAMESPACE::DOMElement* root,
 // Reference to the whole document: the enveloped-signature transform and the profile's DigestMethod.
 void AddDocumentReference(DSIGSignature& signature, const SignatureProfile& profile);
 
-// The RSA key over the provider handle, given to the signature, which owns it from now on.
-WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec);
+// The key object that signs, given to the signature, which owns it from now on.
+void SetSigningKey(DSIGSignature& signature, std::unique_ptr<XSECCryptoKey> key);
 
-// KeyInfo with KeyValue: the key's modulus and exponent.
-void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate);
-
-// The elliptic-curve key over the CNG key handle, given to the signature,
-// which owns the key object from now on; the handle stays its owner's.
-void SetEcSigningKey(DSIGSignature& signature, NCRYPT_KEY_HANDLE key, const EcCurve& curve);
+// KeyInfo with KeyValue: the modulus and exponent of the certificate's key,
+// which the signing key was checked to be.
+void AppendKeyValue(DSIGSignature& signature, PCCERT_CONTEXT certificate);
 
 // X509Data with the certificate, after KeyValue.
 void AppendCertificate(DSIGSignature& signature, PCCERT_CONTEXT certificate, HCRYPTPROV provider);

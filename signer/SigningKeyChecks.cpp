@@ -1,6 +1,7 @@
 #include "SigningKeyChecks.h"
 
 #include "ErrorBox.h"
+#include "RsaPublicNumbers.h"
 
 #include <bcrypt.h>
 
@@ -17,16 +18,6 @@ bool CertificateHasRsaKey(PCCERT_CONTEXT certificate) noexcept
 {
     const char* algorithm = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
     return algorithm && strcmp(algorithm, szOID_RSA_RSA) == 0;
-}
-
-void ReportPrivateKeyMismatch(CErrorReporter& errors)
-{
-    errors.Report(L"Certificate's private key does not match its public key.");
-}
-
-void ReportUnreadablePublicKey(DWORD error, CErrorReporter& errors)
-{
-    errors.Report(WithErrorCode(L"Can't read public key of certificate's private key. Error code: ", error));
 }
 
 }  // namespace
@@ -62,8 +53,12 @@ bool CertificateKeyFitsMethod(PCCERT_CONTEXT certificate, const SignatureProfile
     return false;
 }
 
-bool PrivateKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_CONTEXT certificate,
-                                    CErrorReporter& errors)
+namespace {
+
+constexpr wchar_t kUnreadablePublicKey[] = L"Can't read public key of certificate's private key. Error code: ";
+constexpr wchar_t kKeyMismatch[] = L"Certificate's private key does not match its public key.";
+
+bool CspKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_CONTEXT certificate, CErrorReporter& errors)
 {
     DWORD size = 0;
     std::vector<BYTE> buffer;
@@ -74,26 +69,42 @@ bool PrivateKeyBelongsToCertificate(HCRYPTPROV provider, DWORD keySpec, PCCERT_C
                                             reinterpret_cast<CERT_PUBLIC_KEY_INFO*>(buffer.data()), &size);
     }
     if (!exported) {
-        ReportUnreadablePublicKey(GetLastError(), errors);
+        const DWORD error = GetLastError();
+        errors.Report(WithErrorCode(kUnreadablePublicKey, error));
         return false;
     }
     if (CertComparePublicKeyInfo(X509_ASN_ENCODING, reinterpret_cast<CERT_PUBLIC_KEY_INFO*>(buffer.data()),
                                  &certificate->pCertInfo->SubjectPublicKeyInfo))
         return true;
-    ReportPrivateKeyMismatch(errors);
+    errors.Report(kKeyMismatch);
     return false;
 }
 
+bool CngKeyBelongsToCertificate(NCRYPT_KEY_HANDLE key, PCCERT_CONTEXT certificate, CErrorReporter& errors)
+{
+    RsaPublicNumbers ofKey;
+    SECURITY_STATUS status = ERROR_SUCCESS;
+    if (!NCryptKeyRsaNumbers(key, ofKey, status)) {
+        errors.Report(WithErrorCode(kUnreadablePublicKey, static_cast<DWORD>(status)));
+        return false;
+    }
+    RsaPublicNumbers ofCertificate;
+    if (CertificateRsaNumbers(certificate, ofCertificate) && ofKey == ofCertificate)
+        return true;
+    errors.Report(kKeyMismatch);
+    return false;
+}
+
+// BCRYPT_ECCKEY_BLOB, then X and Y; the certificate's point is 0x04, X, Y.
 bool EcKeyBelongsToCertificate(NCRYPT_KEY_HANDLE key, const EcCurve& curve, PCCERT_CONTEXT certificate,
                                CErrorReporter& errors)
 {
-    // BCRYPT_ECCKEY_BLOB, then X and Y; the certificate's point is 0x04, X, Y.
     std::vector<BYTE> blob(sizeof(BCRYPT_ECCKEY_BLOB) + 2 * curve.keyBytes);
     DWORD size = 0;
     const SECURITY_STATUS status = NCryptExportKey(key, 0, BCRYPT_ECCPUBLIC_BLOB, nullptr, blob.data(),
                                                    static_cast<DWORD>(blob.size()), &size, 0);
     if (status != ERROR_SUCCESS) {
-        ReportUnreadablePublicKey(static_cast<DWORD>(status), errors);
+        errors.Report(WithErrorCode(kUnreadablePublicKey, static_cast<DWORD>(status)));
         return false;
     }
     const auto* header = reinterpret_cast<const BCRYPT_ECCKEY_BLOB*>(blob.data());
@@ -101,6 +112,19 @@ bool EcKeyBelongsToCertificate(NCRYPT_KEY_HANDLE key, const EcCurve& curve, PCCE
     if (size == blob.size() && header->cbKey == curve.keyBytes &&
         memcmp(blob.data() + sizeof(BCRYPT_ECCKEY_BLOB), point.pbData + 1, 2 * curve.keyBytes) == 0)
         return true;
-    ReportPrivateKeyMismatch(errors);
+    errors.Report(kKeyMismatch);
     return false;
+}
+
+}  // namespace
+
+// A CryptoAPI provider holds no elliptic-curve key: for an elliptic-curve
+// certificate, the CSP key's public part differs from the certificate's.
+bool PrivateKeyBelongsToCertificate(const SigningKeyHandle& key, PCCERT_CONTEXT certificate, CErrorReporter& errors)
+{
+    if (const EcCurve* curve = CertificateCurve(certificate); curve && key.IsCng())
+        return EcKeyBelongsToCertificate(key.NCryptKey(), *curve, certificate, errors);
+    if (key.IsCng())
+        return CngKeyBelongsToCertificate(key.NCryptKey(), certificate, errors);
+    return CspKeyBelongsToCertificate(key.Provider(), key.KeySpec(), certificate, errors);
 }

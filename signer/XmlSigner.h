@@ -1,14 +1,16 @@
 #pragma once
 #include "CryptOwners.h"
-#include "EcCurve.h"
 #include "ErrorReporter.h"
+#include "KeyAcquisition.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
+#include "SigningKeyHandle.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
@@ -16,11 +18,10 @@ class DOMElement;
 class DOMImplementation;
 class DOMNode;
 XERCES_CPP_NAMESPACE_END
-class DSIGSignature;
 
 // The whole state of one control: the chosen certificate with the store it
-// came from, a provider handle, and the three texts of the last successful
-// signing. Failures are reported here (in the error box, unless the host
+// came from, a provider handle, the certificate's private key once a
+// signing acquired it, and the three texts of the last successful signing. Failures are reported here (in the error box, unless the host
 // turned boxes off) and end in a false result.
 class CXmlSigner {
 public:
@@ -51,28 +52,28 @@ public:
     // The text is read where the caller keeps it, for the call only.
     bool Sign(std::wstring_view xml);
 
-    // Selects the certificate and signs as Sign does, with a CNG key handle
-    // that the caller owns in place of what the certificate's key link
-    // gives: the way in for tests where the platform cannot link a
-    // certificate to a CNG key (Wine). Every check after acquisition runs.
-    bool SignWithKey(std::wstring_view xml, PCCERT_CONTEXT certificate, NCRYPT_KEY_HANDLE key);
+    // False (the default): every Sign acquires the private key. True: the key
+    // that a Sign acquired signs the following ones too, until another
+    // selection or until this is set false, which gives it up; a smart card
+    // then asks for its PIN once for the batch.
+    bool GetKeepKey() const noexcept { return m_keepKey; }
+    void SetKeepKey(bool keep) noexcept;
+
+    // The step that reaches the selected certificate's private key; tests
+    // put their own in place of the platform's.
+    void SetKeyAcquisition(KeyAcquisition acquisition) { m_acquireKey = std::move(acquisition); }
 
 private:
+    bool SignText(std::wstring_view xml);
     bool SignDocument(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                       XERCES_CPP_NAMESPACE::DOMDocument* document, size_t sourceLength);
     static SharedText NodeToString(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                                    XERCES_CPP_NAMESPACE::DOMNode* node, size_t lengthHint);
-    // Steps of SignDocument that use the signer's own handles: the key of the
-    // method's kind, checked, given to the signature, and KeyInfo.
-    bool AddRsaKeyAndKeyInfo(DSIGSignature& signature, const SignatureProfile& profile);
-    bool AddEcKeyAndKeyInfo(DSIGSignature& signature, XERCES_CPP_NAMESPACE::DOMElement* signatureElement,
-                            const EcCurve& curve);
-    bool AcquirePrivateKey(DWORD& keySpec);
-    // The CNG key of an elliptic-curve certificate, checked against it: the
-    // handed key, or the one that the key link gives.
-    bool AcquireEcKey(const EcCurve& curve, NCRYPT_KEY_HANDLE& key);
-    // After the key was acquired: the provider handle that makes the profile's hash.
-    bool TakeProviderForHash(const SignatureProfile& profile);
+    // Steps of SignDocument that use the signer's own handles.
+    bool TakeSigningKey();
+    // After the key was taken: for a CSP key, the provider handle that makes
+    // the profile's hash and signs (0 for a CNG key, which signs any digest).
+    bool TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider);
     void StoreResults(XERCES_CPP_NAMESPACE::DOMImplementation* implementation, XERCES_CPP_NAMESPACE::DOMElement* root,
                       XERCES_CPP_NAMESPACE::DOMElement* signatureElement, size_t sourceLength);
     // The common start of both selections: give up what is held, take a provider, open "MY".
@@ -80,14 +81,14 @@ private:
 
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
-    // Destroyed from the last up: the certificate before the store it came
-    // from, the provider last.
+    KeyAcquisition m_acquireKey = AcquireKeyOfCertificate;
+    bool m_keepKey = false;
+    // Destroyed from the last up: the private key, the certificate before the
+    // store it came from, the provider last.
     UniqueCryptProv m_hCryptProv;
-    UniqueNCryptKey m_hNCryptKey;
-    // A key that SignWithKey was handed, for that call only; not owned.
-    NCRYPT_KEY_HANDLE m_hHandedKey = 0;
     UniqueCertStore m_hCertStore;
     UniqueCertContext m_pCertContext;
+    SigningKeyHandle m_signingKey;
     SharedText m_strSignedXml;
     SharedText m_strSignature;
     SharedText m_strSignatureWithoutKeyInfo;

@@ -3,7 +3,9 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "HashProvider.h"
+#include "LibraryKeys.h"
 #include "ParserSettings.h"
+#include "PrivateKeyFailure.h"
 #include "SignatureSteps.h"
 #include "SigningKeyChecks.h"
 #include "Utf16Text.h"
@@ -17,6 +19,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xsec/enc/XSECCryptoException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <new>
@@ -32,9 +35,34 @@ constexpr size_t kSignatureLengthHint = 16 * 1024;
 
 }  // namespace
 
+bool CXmlSigner::Sign(std::wstring_view xml)
+try {
+    if (!(m_keepKey && m_signingKey))
+        return SignText(xml);
+    // A kept key whose handle stopped working (a card pulled out and put
+    // back) is acquired once more; what fails then is reported as always.
+    try {
+        return SignText(xml);
+    } catch (const PrivateKeyFailure&) {
+    } catch (const XSECCryptoException&) {
+    }
+    m_signingKey = SigningKeyHandle();
+    return SignText(xml);
+} catch (const PrivateKeyFailure& failure) {
+    m_errors.Report(WithErrorCode(L"Can't sign with certificate's private key. Error code: ", failure.Code()));
+    return false;
+}
+
+void CXmlSigner::SetKeepKey(bool keep) noexcept
+{
+    m_keepKey = keep;
+    if (!keep)
+        m_signingKey = SigningKeyHandle();
+}
+
 // Lack of memory in the parser library comes as its own exception type, not
 // a standard one: it is passed on as std::bad_alloc, as everywhere else.
-bool CXmlSigner::Sign(std::wstring_view xml)
+bool CXmlSigner::SignText(std::wstring_view xml)
 try {
     // A host that read a file with a byte-order mark into its string hands
     // the mark on; it is not part of the document.
@@ -90,107 +118,58 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     const EcCurve* curve = nullptr;
     if (!CertificateKeyFitsMethod(m_pCertContext.get(), profile, curve, m_errors))
         return false;
-    if (profile.keyKind == KeyKind::Ecdsa) {
-        if (!AddEcKeyAndKeyInfo(*blank.signature, blank.element, *curve))
-            return false;
-    } else if (!AddRsaKeyAndKeyInfo(*blank.signature, profile)) {
+    if (!TakeSigningKey())
         return false;
+    HCRYPTPROV signingProvider = 0;
+    if (!TakeProviderForHash(profile, signingProvider))
+        return false;
+    SetSigningKey(*blank.signature, NewLibraryKey(m_signingKey, signingProvider, m_pCertContext.get()));
+
+    if (curve) {
+        AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
+        InsertEcKeyValue(blank.element, *curve, m_pCertContext.get());
+    } else {
+        AppendKeyValue(*blank.signature, m_pCertContext.get());
+        AppendCertificate(*blank.signature, m_pCertContext.get(), m_hCryptProv.get());
     }
     ComputeSignature(root, blank);
     StoreResults(implementation, root, blank.element, sourceLength);
     return true;
 }
 
-// The RSA key: the key link's provider handle, checked against the
-// certificate; KeyValue with its modulus and exponent, then the certificate.
-bool CXmlSigner::AddRsaKeyAndKeyInfo(DSIGSignature& signature, const SignatureProfile& profile)
+// With KeepKey, the key that an earlier Sign acquired signs again. Otherwise
+// the acquisition step gives a new one, which becomes the signer's in place
+// of what it held once it has proved to be the certificate's.
+bool CXmlSigner::TakeSigningKey()
 {
-    DWORD keySpec = 0;
-    if (!AcquirePrivateKey(keySpec))
-        return false;
-    if (!PrivateKeyBelongsToCertificate(m_hCryptProv.get(), keySpec, m_pCertContext.get(), m_errors))
-        return false;
-    if (!TakeProviderForHash(profile))
-        return false;
-    WinCAPICryptoKeyRSA& key = SetSigningKey(signature, m_hCryptProv.get(), keySpec);
-    AppendKeyValue(signature, key, m_pCertContext.get());
-    AppendCertificate(signature, m_pCertContext.get(), m_hCryptProv.get());
-    return true;
-}
-
-// The elliptic-curve key: a CNG key checked against the certificate; the
-// certificate, then KeyValue with the certificate's curve and point in front of it.
-bool CXmlSigner::AddEcKeyAndKeyInfo(DSIGSignature& signature, DOMElement* signatureElement, const EcCurve& curve)
-{
-    NCRYPT_KEY_HANDLE key = 0;
-    if (!AcquireEcKey(curve, key))
-        return false;
-    SetEcSigningKey(signature, key, curve);
-    AppendCertificate(signature, m_pCertContext.get(), 0);
-    InsertEcKeyValue(signatureElement, curve, m_pCertContext.get());
-    return true;
-}
-
-// The provider handle that it gives becomes the signer's, in place of what it held.
-bool CXmlSigner::AcquirePrivateKey(DWORD& keySpec)
-{
-    HCRYPTPROV keyProvider = 0;
-    if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), 0, nullptr, &keyProvider, &keySpec, nullptr)) {
-        const DWORD error = GetLastError();
+    if (m_keepKey && m_signingKey)
+        return true;
+    DWORD error = 0;
+    SigningKeyHandle key = m_acquireKey(m_pCertContext.get(), error);
+    if (!key) {
         m_errors.Report(WithErrorCode(L"Can't acquire private key from certificate. Error code: ", error));
         return false;
     }
-    m_hCryptProv.reset(keyProvider);
-    return true;
-}
-
-// A key in a CryptoAPI provider cannot be an elliptic-curve key: the
-// provider's key fails the match with the certificate.
-bool CXmlSigner::AcquireEcKey(const EcCurve& curve, NCRYPT_KEY_HANDLE& key)
-{
-    if (m_hHandedKey) {
-        key = m_hHandedKey;
-        return EcKeyBelongsToCertificate(key, curve, m_pCertContext.get(), m_errors);
-    }
-    HCRYPTPROV_OR_NCRYPT_KEY_HANDLE handle = 0;
-    DWORD keySpec = 0;
-    if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG, nullptr, &handle,
-                                           &keySpec, nullptr)) {
-        const DWORD error = GetLastError();
-        m_errors.Report(WithErrorCode(L"Can't acquire private key from certificate. Error code: ", error));
+    if (!PrivateKeyBelongsToCertificate(key, m_pCertContext.get(), m_errors))
         return false;
-    }
-    if (keySpec != CERT_NCRYPT_KEY_SPEC) {
-        m_hCryptProv.reset(handle);
-        return PrivateKeyBelongsToCertificate(m_hCryptProv.get(), keySpec, m_pCertContext.get(), m_errors);
-    }
-    m_hNCryptKey.reset(handle);
-    key = handle;
-    return EcKeyBelongsToCertificate(key, curve, m_pCertContext.get(), m_errors);
-}
-
-bool CXmlSigner::SignWithKey(std::wstring_view xml, PCCERT_CONTEXT certificate, NCRYPT_KEY_HANDLE key)
-{
-    m_pCertContext.reset(CertDuplicateCertificateContext(certificate));
-    m_hCertStore.reset();
-    m_hHandedKey = key;
-    struct Forget {
-        NCRYPT_KEY_HANDLE& key;
-        ~Forget() { key = 0; }
-    } forget{m_hHandedKey};
-    return Sign(xml);
+    m_signingKey = std::move(key);
+    return true;
 }
 
 // SHA-1 signs through the key's own handle, as it always has. A SHA-2 hash
-// needs a provider that knows it; the signer then holds that handle.
-bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile)
+// needs a provider that knows it; the signer then holds that handle. A CNG
+// key signs a digest of any of them itself.
+bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider)
 {
-    if (profile.hash == CALG_SHA1)
+    signingProvider = m_signingKey.Provider();
+    if (m_signingKey.IsCng() || profile.hash == CALG_SHA1)
         return true;
-    if (UniqueCryptProv aes = OpenKeyInAesProvider(m_hCryptProv.get()))
+    if (UniqueCryptProv aes = OpenKeyInAesProvider(signingProvider)) {
         m_hCryptProv = std::move(aes);
+        signingProvider = m_hCryptProv.get();
+    }
     DWORD error = 0;
-    if (!ProviderHashes(m_hCryptProv.get(), profile.hash, error)) {
+    if (!ProviderHashes(signingProvider, profile.hash, error)) {
         const std::wstring prefix =
             std::wstring(L"The certificate's key provider cannot sign with ") + profile.hashName + L". Error code: ";
         m_errors.Report(WithErrorCode(prefix.c_str(), error));

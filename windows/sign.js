@@ -35,7 +35,7 @@ var keyFailures = [
     "Certificate's key is not an RSA key.",
     "Signature method ",
     "The certificate's key is an elliptic-curve key ",
-    "Can't sign with the certificate's private key.",
+    "Can't sign with certificate's private key.",
     "Certificate's private key does not match its public key.",
     "Can't read public key of certificate's private key.",
     "The certificate's key provider cannot sign with "];

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The module is self-contained: it imports only Windows system DLLs (CNG's
-# bcrypt and ncrypt among them, Windows Vista and later), exports
+# The module is self-contained: it imports only Windows system DLLs, exports
 # its entry points by the agreed ordinals, names itself in its export table
 # and is built for the machine its architecture asks for.
 #   check-pe-tables.sh <module.dll> <objdump> x86 | x64

@@ -1,10 +1,11 @@
 // Signing with elliptic-curve keys in CNG key storage. The program runs with
 // the test's stand-in key storage provider (named keys kept as files, every
-// operation Wine's bcrypt), and the certificate and key are handed to the
-// signer at the step after acquisition: under Wine, crypt32 never reaches a
-// CNG key from a certificate. What it writes, xmlsec1 and Santuario verify.
-#include "CngTestKeys.h"
+// operation Wine's bcrypt), and the signer is handed the key in place of
+// acquisition: under Wine, crypt32 never reaches a CNG key from a
+// certificate. What it writes, xmlsec1 and Santuario verify.
 #include "EcCurve.h"
+#include "EcTestKeys.h"
+#include "KeyAcquisition.h"
 #include "NCryptEcKey.h"
 #include "SignerTestSupport.h"
 
@@ -24,13 +25,15 @@ const OutputDirectory& EcdsaOutput()
     return directory;
 }
 
-// A certificate with the CNG key that belongs to it.
+// A certificate in "MY" with the CNG key that belongs to it.
 struct EcKeyPair {
     std::wstring name;  // in the names of the output files
-    UniqueNCryptKey key;
+    UniqueNCryptHandle key;
     UniqueCertContext certificate;
     DWORD keyBytes;
     const wchar_t* curveUri;
+    std::unique_ptr<CertificateInStore> inStore;  // for a certificate made here
+    std::wstring thumbprint;
 };
 
 // P-256: openssl made the key and its certificate; the key goes into the
@@ -39,19 +42,24 @@ const EcKeyPair& P256()
 {
     static const EcKeyPair pair{L"ecdsa256",
                                 ImportAndOpenNamedKey(L"ecdsa256.key.eccblob", L"Quillforge test key ecdsa256"),
-                                CertificateFromFile(L"ecdsa256.cert.der"), 32, L"urn:oid:1.2.840.10045.3.1.7"};
+                                CertificateFromFile(L"ecdsa256.cert.der"),
+                                32,
+                                L"urn:oid:1.2.840.10045.3.1.7",
+                                nullptr,
+                                EcdsaCertificate().thumbprint};
     return pair;
 }
-
 // P-384: Wine's bcrypt makes such keys but imports none, so the key is made
 // here and its certificate with it. (It has no P-521 keys at all: a P-521
 // key signs through the same code, proven only on Windows.)
 EcKeyPair MadeInProcess(const wchar_t* name, const wchar_t* algorithm, const char* curveOid, const wchar_t* subject,
                         DWORD keyBytes, const wchar_t* curveUri)
 {
-    UniqueNCryptKey key = MakeKey(algorithm);
+    UniqueNCryptHandle key = MakeKey(algorithm);
     UniqueCertContext certificate = SelfSignedEcCertificate(key.get(), curveOid, subject);
-    return {name, std::move(key), std::move(certificate), keyBytes, curveUri};
+    auto inStore = std::make_unique<CertificateInStore>(certificate.get());
+    const std::wstring thumbprint = inStore->Thumbprint();
+    return {name, std::move(key), std::move(certificate), keyBytes, curveUri, std::move(inStore), thumbprint};
 }
 
 // One key for the program, so that every file names the certificate whose key signed it.
@@ -63,11 +71,23 @@ const EcKeyPair& P384()
     return pair;
 }
 
-Watched WatchedSignWithKey(CXmlSigner& signer, const std::wstring& xml, const EcKeyPair& pair)
+// The acquisition step that lends the signer this key, whatever certificate it asks about.
+KeyAcquisition Lending(NCRYPT_KEY_HANDLE key)
 {
-    BoxWatcher watcher;
-    const bool result = signer.SignWithKey(xml, pair.certificate.get(), pair.key.get());
-    return {result, watcher.Boxes()};
+    return [key](PCCERT_CONTEXT certificate, DWORD&) {
+        return SigningKeyHandle(key, CERT_NCRYPT_KEY_SPEC, false, certificate);
+    };
+}
+
+// Selects the pair's certificate and signs with the key handed in place of acquisition.
+Watched SelectAndSign(CXmlSigner& signer, const std::wstring& xml, const EcKeyPair& certificateOf,
+                      NCRYPT_KEY_HANDLE key)
+{
+    const Watched selected = WatchedSelectByThumbprint(signer, certificateOf.thumbprint);
+    if (!selected.result)
+        return selected;
+    signer.SetKeyAcquisition(Lending(key));
+    return WatchedSign(signer, xml);
 }
 
 std::wstring AlgorithmOf(const std::wstring& xml, const std::wstring& element)
@@ -141,7 +161,7 @@ TEST_P(EcdsaSigning, SignsWithTheRawSignatureAndTheCurveInKeyValue)
     CXmlSigner signer;
     ASSERT_TRUE(signer.SetSignatureMethod(c.method));
     const std::wstring xml = L"<invoice xmlns:q=\"urn:q\"><q:total>12.50</q:total></invoice>";
-    const Watched call = WatchedSignWithKey(signer, xml, pair);
+    const Watched call = SelectAndSign(signer, xml, pair, pair.key.get());
     ASSERT_TRUE(call.result);
     EXPECT_TRUE(call.boxes.empty());
 
@@ -174,9 +194,7 @@ struct RefusalCase {
 
 Watched SignEcCertificateWith(CXmlSigner& signer, const EcKeyPair& certificateOf, NCRYPT_KEY_HANDLE key)
 {
-    BoxWatcher watcher;
-    const bool result = signer.SignWithKey(L"<doc>text</doc>", certificateOf.certificate.get(), key);
-    return {result, watcher.Boxes()};
+    return SelectAndSign(signer, L"<doc>text</doc>", certificateOf, key);
 }
 
 const std::wstring kMismatch = L"Certificate's private key does not match its public key.";
@@ -201,7 +219,7 @@ std::vector<RefusalCase> RefusalCases()
          L"certificate's key is an RSA key. Choose rsa-sha1, rsa-sha256 or rsa-sha512."},
         {"AnotherKeyOfTheCurve", L"ecdsa-sha256",
          [](CXmlSigner& s) {
-             const UniqueNCryptKey other = MakeKey(BCRYPT_ECDSA_P256_ALGORITHM);
+             const UniqueNCryptHandle other = MakeKey(BCRYPT_ECDSA_P256_ALGORITHM);
              return SignEcCertificateWith(s, P256(), other.get());
          },
          kMismatch},

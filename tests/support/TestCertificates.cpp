@@ -39,15 +39,6 @@ const TestCertificate& Lookup(const wchar_t* name)
     throw std::logic_error("no such test certificate");
 }
 
-std::string ReadFixture(const std::wstring& name)
-{
-    const std::wstring path = std::wstring(TEST_CERTIFICATE_DIR) + L"/" + name;
-    std::ifstream file(path.c_str(), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read test certificate file");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::wstring KeyContainer(const TestCertificate& certificate)
 {
     return L"Quillforge test key " + certificate.name;
@@ -97,7 +88,7 @@ void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
     if (!CryptAcquireContextW(&provider, place.container.c_str(), place.provider, place.providerType, CRYPT_NEWKEYSET))
         Fail("CryptAcquireContext");
     const UniqueCryptProv owned(provider);
-    const std::string blob = ReadFixture(blobFile);
+    const std::string blob = ReadTestCertificateFile(blobFile);
     HCRYPTKEY key = 0;
     if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0, 0,
                         &key))
@@ -152,7 +143,7 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const Key
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
     }
 
-    const std::string der = ReadFixture(certificate.name + L".cert.der");
+    const std::string der = ReadTestCertificateFile(certificate.name + L".cert.der");
     PCCERT_CONTEXT added = nullptr;
     if (!CertAddEncodedCertificateToStore(my, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_NEW, &added))
@@ -210,6 +201,15 @@ void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const s
 }
 
 }  // namespace
+
+std::string ReadTestCertificateFile(const std::wstring& name)
+{
+    const std::wstring path = std::wstring(TEST_CERTIFICATE_DIR) + L"/" + name;
+    std::ifstream file(path.c_str(), std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read test certificate file");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 const TestCertificate& Rsa1024Certificate()
 {

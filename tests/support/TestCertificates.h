@@ -33,6 +33,9 @@ const TestCertificate& Sha1OnlyProviderCertificate();
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
 
+// A file made beside the certificates (for example "rsa2048.key.blob"), as bytes.
+std::string ReadTestCertificateFile(const std::wstring& name);
+
 // Puts every test certificate into "MY" unless it is there already in the
 // expected state. Throws std::runtime_error naming what failed.
 void InstallTestCertificates();

@@ -66,7 +66,8 @@ for file in "${files[@]}"; do
   case "$kind" in
     signed|signature-in-document)
       # The key from KeyValue alone. xmlsec1 1.2 reads no dsig11:ECKeyValue
-      # (1.3 does): Santuario checks that one (verify-with-santuario.sh).
+      # (1.3 does): Santuario checks that one
+      # (verify-signed-output-santuario.sh).
       if ! grep -q '<dsig11:ECKeyValue' "$file"; then
         key_value_only "$file" > "$work/$name.keyvalue.xml"
         key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"

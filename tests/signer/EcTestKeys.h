@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-// Keys in CNG key storage for the signer's tests, where the program runs with
-// the test's stand-in key storage provider (tests/ncrypt-stand-in).
+// Elliptic-curve keys in CNG key storage for the signer's tests, where the
+// program runs with the test's stand-in key storage provider
+// (tests/ncrypt-stand-in), and certificates for them.
 
 // A named key imported from a private key blob of the test certificates'
 // folder, then opened again by its name, as a key of the store is.
-UniqueNCryptKey ImportAndOpenNamedKey(const std::wstring& blobFile, const std::wstring& name);
+UniqueNCryptHandle ImportAndOpenNamedKey(const std::wstring& blobFile, const std::wstring& name);
 // A new key of that CNG algorithm (BCRYPT_ECDSA_P384_ALGORITHM, ...), kept nowhere.
-UniqueNCryptKey MakeKey(const wchar_t* algorithm);
+UniqueNCryptHandle MakeKey(const wchar_t* algorithm);
 
 // A certificate from a DER file of the test certificates' folder.
 UniqueCertContext CertificateFromFile(const std::wstring& derFile);
@@ -27,3 +28,20 @@ UniqueCertContext SelfSignedEcCertificate(NCRYPT_KEY_HANDLE key, const char* cur
 
 // The certificate as PEM text, for the checks outside Wine.
 std::wstring CertificatePem(PCCERT_CONTEXT certificate);
+
+// A certificate put into the current user's "MY" for as long as this lives,
+// so that the signer can select it; one of the same subject that a run which
+// ended early left there is removed first.
+class CertificateInStore {
+public:
+    explicit CertificateInStore(PCCERT_CONTEXT certificate);
+    ~CertificateInStore();
+    CertificateInStore(const CertificateInStore&) = delete;
+    CertificateInStore& operator=(const CertificateInStore&) = delete;
+
+    // SHA-1, upper-case hexadecimal.
+    const std::wstring& Thumbprint() const { return m_thumbprint; }
+
+private:
+    std::wstring m_thumbprint;
+};

@@ -1,4 +1,6 @@
-#include "CngTestKeys.h"
+#include "EcTestKeys.h"
+
+#include "BytesToHex.h"
 
 #include <bcrypt.h>
 
@@ -28,11 +30,11 @@ std::vector<BYTE> ReadFixture(const std::wstring& name)
     return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-UniqueNCryptKey OpenProvider()
+UniqueNCryptHandle OpenProvider()
 {
     NCRYPT_PROV_HANDLE provider = 0;
     Check(NCryptOpenStorageProvider(&provider, MS_KEY_STORAGE_PROVIDER, 0), "NCryptOpenStorageProvider");
-    return UniqueNCryptKey(provider);
+    return UniqueNCryptHandle(provider);
 }
 
 std::vector<BYTE> Encoded(LPCSTR type, const void* value)
@@ -133,9 +135,9 @@ std::vector<BYTE> Digest(const wchar_t* algorithm, const std::vector<BYTE>& data
 
 }  // namespace
 
-UniqueNCryptKey ImportAndOpenNamedKey(const std::wstring& blobFile, const std::wstring& name)
+UniqueNCryptHandle ImportAndOpenNamedKey(const std::wstring& blobFile, const std::wstring& name)
 {
-    const UniqueNCryptKey provider = OpenProvider();
+    const UniqueNCryptHandle provider = OpenProvider();
     std::vector<BYTE> blob = ReadFixture(blobFile);
     NCryptBuffer nameBuffer{static_cast<ULONG>((name.size() + 1) * sizeof(wchar_t)), NCRYPTBUFFER_PKCS_KEY_NAME,
                             const_cast<wchar_t*>(name.c_str())};
@@ -147,15 +149,15 @@ UniqueNCryptKey ImportAndOpenNamedKey(const std::wstring& blobFile, const std::w
     NCryptFreeObject(imported);
     NCRYPT_KEY_HANDLE opened = 0;
     Check(NCryptOpenKey(provider.get(), &opened, name.c_str(), 0, 0), "NCryptOpenKey");
-    return UniqueNCryptKey(opened);
+    return UniqueNCryptHandle(opened);
 }
 
-UniqueNCryptKey MakeKey(const wchar_t* algorithm)
+UniqueNCryptHandle MakeKey(const wchar_t* algorithm)
 {
-    const UniqueNCryptKey provider = OpenProvider();
+    const UniqueNCryptHandle provider = OpenProvider();
     NCRYPT_KEY_HANDLE made = 0;
     Check(NCryptCreatePersistedKey(provider.get(), &made, algorithm, nullptr, 0, 0), "NCryptCreatePersistedKey");
-    UniqueNCryptKey key(made);
+    UniqueNCryptHandle key(made);
     Check(NCryptFinalizeKey(key.get(), 0), "NCryptFinalizeKey");
     return key;
 }
@@ -247,4 +249,47 @@ std::wstring CertificatePem(PCCERT_CONTEXT certificate)
     for (size_t at = 0; at < base64.size(); at += 64)
         pem += base64.substr(at, 64) + L"\n";
     return pem + L"-----END CERTIFICATE-----\n";
+}
+
+namespace {
+
+UniqueCertStore OpenMy()
+{
+    UniqueCertStore store(CertOpenSystemStoreW(0, L"MY"));
+    if (!store)
+        Fail("CertOpenSystemStoreW", static_cast<long>(GetLastError()));
+    return store;
+}
+
+}  // namespace
+
+CertificateInStore::CertificateInStore(PCCERT_CONTEXT certificate)
+{
+    BYTE hash[20];
+    DWORD size = sizeof(hash);
+    if (!CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &size))
+        Fail("CertGetCertificateContextProperty", static_cast<long>(GetLastError()));
+    m_thumbprint = BytesToHex(hash, size);
+    const UniqueCertStore store = OpenMy();
+    // What a run that ended early left there goes first: one of the subject at a time.
+    while (PCCERT_CONTEXT stale = CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
+                                                             &certificate->pCertInfo->Subject, nullptr))
+        CertDeleteCertificateFromStore(stale);
+    if (!CertAddCertificateContextToStore(store.get(), certificate, CERT_STORE_ADD_NEW, nullptr))
+        Fail("CertAddCertificateContextToStore", static_cast<long>(GetLastError()));
+}
+
+CertificateInStore::~CertificateInStore()
+{
+    const UniqueCertStore store = OpenMy();
+    CRYPT_HASH_BLOB hash{};
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i + 1 < m_thumbprint.size(); i += 2)
+        bytes.push_back(static_cast<BYTE>(std::stoi(m_thumbprint.substr(i, 2), nullptr, 16)));
+    hash.cbData = static_cast<DWORD>(bytes.size());
+    hash.pbData = bytes.data();
+    // Deleting frees the context it is given.
+    if (PCCERT_CONTEXT found =
+            CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash, nullptr))
+        CertDeleteCertificateFromStore(found);
 }
