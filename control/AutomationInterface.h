@@ -21,6 +21,8 @@ enum AutomationDispid : DISPID {
     kDispidSignatureMethod = 9,
     kDispidShowErrors = 10,
     kDispidLastError = 11,
+    // 12 to 24 are given to members made on other branches.
+    kDispidKeepKey = 25,
 };
 
 inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
@@ -52,4 +54,5 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
     X(L"SignatureMethod", kDispidSignatureMethod, VT_BSTR, L"property SignatureMethod", GetSignatureMethod,     \
       SetSignatureMethod)                                                                                       \
     X(L"ShowErrors", kDispidShowErrors, VT_BOOL, L"property ShowErrors", GetShowErrors, SetShowErrors)          \
-    X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)
+    X(L"LastError", kDispidLastError, VT_BSTR, L"property LastError", GetLastErrorText, SetResultProperty)      \
+    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)

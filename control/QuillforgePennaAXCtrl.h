@@ -51,6 +51,8 @@ private:
     VARIANT_BOOL GetShowErrors();
     void SetShowErrors(const VARIANT& value);
     BSTR GetLastErrorText();
+    VARIANT_BOOL GetKeepKey();
+    void SetKeepKey(const VARIANT& value);
     // The one writer of the properties that are results (the signed texts,
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);

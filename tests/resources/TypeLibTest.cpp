@@ -188,6 +188,7 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"SignatureMethod", 9, VT_BSTR, L"property SignatureMethod"},
         {L"ShowErrors", 10, VT_BOOL, L"property ShowErrors"},
         {L"LastError", 11, VT_BSTR, L"property LastError"},
+        {L"KeepKey", 25, VT_BOOL, L"property KeepKey"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);

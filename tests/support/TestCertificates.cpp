@@ -17,6 +17,7 @@
 
 const wchar_t kMissingKeyContainer[] = L"Quillforge test key that does not exist";
 const wchar_t kRefusingProvider[] = L"Quillforge Test Refusing Provider";
+const wchar_t kCardProvider[] = L"Quillforge Test Card Provider";
 
 namespace {
 
@@ -172,13 +173,12 @@ void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
     AddCertificate(my, certificate, KeyPlace{kMissingKeyContainer});
 }
 
-// The refusing provider is the DLL beside the test programs, registered as
-// the system registers its own providers.
-void InstallRefusingProvider()
+// A test provider is a DLL beside the test programs, registered as the
+// system registers its own providers.
+void InstallProvider(const wchar_t* name, const wchar_t* dll)
 {
-    const std::wstring image = ProgramDirectory() + L"RefusingProvider.dll";
-    const std::wstring key =
-        std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
+    const std::wstring image = ProgramDirectory() + dll;
+    const std::wstring key = std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + name;
     const UniqueRegKey provider = registry::CreateKey(HKEY_LOCAL_MACHINE, key.c_str());
     const DWORD type = PROV_RSA_FULL;
     if (!provider || !registry::SetString(provider.get(), L"Image Path", image.c_str()) ||
@@ -189,8 +189,17 @@ void InstallRefusingProvider()
 
 void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
 {
-    InstallRefusingProvider();
+    InstallProvider(kRefusingProvider, L"RefusingProvider.dll");
     AddCertificate(my, certificate, KeyPlace{L"Quillforge refused test key", kRefusingProvider});
+}
+
+// The card's provider hands every request on to Microsoft's enhanced
+// provider, where the key lies in a container of the same name.
+void InstallOnCard(HCERTSTORE my, const TestCertificate& certificate)
+{
+    InstallProvider(kCardProvider, L"CardProvider.dll");
+    EnsureKey(certificate.name + L".key.blob", KeyPlace{KeyContainer(certificate)});
+    AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate), kCardProvider});
 }
 
 void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& blobFile,
@@ -252,6 +261,11 @@ const TestCertificate& Sha1OnlyProviderCertificate()
     return Lookup(L"schannel");
 }
 
+const TestCertificate& CardCertificate()
+{
+    return Lookup(L"card");
+}
+
 std::vector<TestCertificate> SigningCertificates()
 {
     return {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate(), Rsa8192Certificate()};
@@ -270,4 +284,5 @@ void InstallTestCertificates()
     InstallWithKeyAt(my.get(), EcdsaCertificate(), L"other.key.blob", kOtherRsaKey);
     InstallWithKeyAt(my.get(), MismatchedKeyCertificate(), L"other.key.blob", kOtherRsaKey);
     InstallWithKeyAt(my.get(), Sha1OnlyProviderCertificate(), L"schannel.key.blob", kSchannelKey);
+    InstallOnCard(my.get(), CardCertificate());
 }

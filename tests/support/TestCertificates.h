@@ -30,6 +30,10 @@ const TestCertificate& MismatchedKeyCertificate();
 // makes no SHA-2 hash (Wine's SChannel provider), as some smart cards do.
 const TestCertificate& Sha1OnlyProviderCertificate();
 
+// An RSA certificate whose key lives on the test smart card: a provider that
+// the tests pull out of its reader and put back (CardReader.h).
+const TestCertificate& CardCertificate();
+
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
 
@@ -42,5 +46,6 @@ void InstallTestCertificates();
 
 // Name of the key container that the unusable certificate points at.
 extern const wchar_t kMissingKeyContainer[];
-// Name under which the refusing provider is installed.
+// Names under which the refusing and the card provider are installed.
 extern const wchar_t kRefusingProvider[];
+extern const wchar_t kCardProvider[];
