@@ -2,6 +2,7 @@
 
 #include <xsec/enc/XSECCryptoException.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace {

@@ -13,13 +13,13 @@ const EcCurve kCurves[] = {
 // The uncompressed form: 0x04, then X and Y at the curve's size.
 constexpr BYTE kUncompressedPoint = 0x04;
 
-}  // namespace
-
 bool CertificateHasEcKey(PCCERT_CONTEXT certificate) noexcept
 {
     const char* algorithm = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
     return algorithm && strcmp(algorithm, szOID_ECC_PUBLIC_KEY) == 0;
 }
+
+}  // namespace
 
 const EcCurve* CertificateCurve(PCCERT_CONTEXT certificate)
 {

@@ -10,9 +10,6 @@ struct EcCurve {
     DWORD keyBytes;       // the size of one coordinate, and of each half of a signature
 };
 
-// Whether the certificate's public key is an elliptic-curve key at all.
-bool CertificateHasEcKey(PCCERT_CONTEXT certificate) noexcept;
-
 // The curve of the certificate's elliptic-curve key; null for another kind
 // of key, another curve, or a point that is not written uncompressed at the
 // curve's size.

@@ -194,7 +194,12 @@ UniqueCertContext SelfSignedEcCertificate(NCRYPT_KEY_HANDLE key, const char* cur
     std::vector<BYTE> name(nameSize);
     if (!CertStrToNameW(X509_ASN_ENCODING, subject, CERT_X500_NAME_STR, nullptr, name.data(), &nameSize, nullptr))
         Fail("CertStrToNameW", static_cast<long>(GetLastError()));
-    BYTE serial[] = {0x01, 0x23, 0x45, 0x67};
+    // A serial of its own: a store takes a certificate of the same issuer
+    // and serial for one it holds.
+    BYTE serial[8];
+    if (BCryptGenRandom(nullptr, serial, sizeof(serial), BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0)
+        Fail("BCryptGenRandom", 0);
+    serial[sizeof(serial) - 1] &= 0x7F;  // little-endian: the top byte keeps the number positive
 
     CERT_INFO info{};
     info.dwVersion = CERT_V3;
@@ -253,11 +258,14 @@ std::wstring CertificatePem(PCCERT_CONTEXT certificate)
 
 namespace {
 
+// The registry store of "MY" itself: a certificate added through Wine's
+// system store (a collection over it) was not there when "MY" was opened again.
 UniqueCertStore OpenMy()
 {
-    UniqueCertStore store(CertOpenSystemStoreW(0, L"MY"));
+    UniqueCertStore store(
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
     if (!store)
-        Fail("CertOpenSystemStoreW", static_cast<long>(GetLastError()));
+        Fail("CertOpenStore", static_cast<long>(GetLastError()));
     return store;
 }
 
@@ -271,10 +279,15 @@ CertificateInStore::CertificateInStore(PCCERT_CONTEXT certificate)
         Fail("CertGetCertificateContextProperty", static_cast<long>(GetLastError()));
     m_thumbprint = BytesToHex(hash, size);
     const UniqueCertStore store = OpenMy();
-    // What a run that ended early left there goes first: one of the subject at a time.
-    while (PCCERT_CONTEXT stale = CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
-                                                             &certificate->pCertInfo->Subject, nullptr))
-        CertDeleteCertificateFromStore(stale);
+    // What a run that ended early left there goes first. Deleting frees the
+    // context it is given, so each is deleted through a copy of its own.
+    std::vector<PCCERT_CONTEXT> stale;
+    for (PCCERT_CONTEXT it = CertEnumCertificatesInStore(store.get(), nullptr); it;
+         it = CertEnumCertificatesInStore(store.get(), it))
+        if (CertCompareCertificateName(X509_ASN_ENCODING, &it->pCertInfo->Subject, &certificate->pCertInfo->Subject))
+            stale.push_back(CertDuplicateCertificateContext(it));
+    for (PCCERT_CONTEXT old : stale)
+        CertDeleteCertificateFromStore(old);
     if (!CertAddCertificateContextToStore(store.get(), certificate, CERT_STORE_ADD_NEW, nullptr))
         Fail("CertAddCertificateContextToStore", static_cast<long>(GetLastError()));
 }

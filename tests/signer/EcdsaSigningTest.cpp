@@ -162,7 +162,8 @@ TEST_P(EcdsaSigning, SignsWithTheRawSignatureAndTheCurveInKeyValue)
     ASSERT_TRUE(signer.SetSignatureMethod(c.method));
     const std::wstring xml = L"<invoice xmlns:q=\"urn:q\"><q:total>12.50</q:total></invoice>";
     const Watched call = SelectAndSign(signer, xml, pair, pair.key.get());
-    ASSERT_TRUE(call.result);
+    const std::wstring lastError = signer.Errors().LastError();
+    ASSERT_TRUE(call.result) << std::string(lastError.begin(), lastError.end());
     EXPECT_TRUE(call.boxes.empty());
 
     const std::wstring signature = signer.GetSignature().str();
