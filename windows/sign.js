@@ -34,6 +34,7 @@ var keyFailures = [
     "Certificate's key is not an RSA key.",
     "Certificate's private key does not match its public key.",
     "Can't read public key of certificate's private key.",
+    "Can't sign with certificate's private key.",
     "The certificate's key provider cannot sign with "];
 
 // Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.
