@@ -14,5 +14,6 @@
 using KeyAcquisition = std::function<SigningKeyHandle(PCCERT_CONTEXT certificate, DWORD& error)>;
 
 // The platform's: CryptAcquireCertificatePrivateKey, allowing CNG keys. Which
-// kind came back is told by the key spec, never by the flag asked for.
+// kind came back is told by the key type that it reports (AT_KEYEXCHANGE,
+// AT_SIGNATURE or CERT_NCRYPT_KEY_SPEC), never by the flag asked for.
 SigningKeyHandle AcquireKeyOfCertificate(PCCERT_CONTEXT certificate, DWORD& error);

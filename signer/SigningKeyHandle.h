@@ -6,7 +6,7 @@
 #include <ncrypt.h>
 
 // A certificate's private key as acquisition handed it out: a CryptoAPI
-// provider with the key's spec (AT_KEYEXCHANGE or AT_SIGNATURE), or a CNG
+// provider with the key's type (AT_KEYEXCHANGE or AT_SIGNATURE), or a CNG
 // key (CERT_NCRYPT_KEY_SPEC). What the platform leaves to the caller to free
 // is owned here. A handle that stays the certificate's (its key cache) is
 // only used, and a reference to the certificate keeps it alive meanwhile.

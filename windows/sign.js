@@ -35,9 +35,9 @@ var keyFailures = [
     "Certificate's key is not an RSA key.",
     "Signature method ",
     "The certificate's key is an elliptic-curve key ",
-    "Can't sign with certificate's private key.",
     "Certificate's private key does not match its public key.",
     "Can't read public key of certificate's private key.",
+    "Can't sign with certificate's private key.",
     "The certificate's key provider cannot sign with "];
 
 // Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.

@@ -15,6 +15,9 @@ namespace {
 // The card's insertions so far; a handle remembers the one it was opened in.
 LONG g_insertion = 1;
 LONG g_present = 1;
+// Every acquisition of a key of the card opens a session, and a real card
+// would ask for its PIN at each.
+LONG g_sessions = 0;
 
 struct CardSession {
     HCRYPTPROV keys;
@@ -46,6 +49,11 @@ extern "C" __declspec(dllexport) void WINAPI PutCardBack()
     InterlockedExchange(&g_present, 1);
 }
 
+extern "C" __declspec(dllexport) LONG WINAPI CardSessionsOpened()
+{
+    return g_sessions;
+}
+
 extern "C" __declspec(dllexport) BOOL WINAPI
     CPAcquireContext(HCRYPTPROV* provider, LPCSTR container, DWORD flags, void*)
 {
@@ -55,6 +63,7 @@ extern "C" __declspec(dllexport) BOOL WINAPI
     if (!CryptAcquireContextA(&keys, container, MS_ENHANCED_PROV_A, PROV_RSA_FULL, flags))
         return FALSE;
     *provider = reinterpret_cast<HCRYPTPROV>(new CardSession{keys, g_insertion});
+    InterlockedIncrement(&g_sessions);
     return TRUE;
 }
 

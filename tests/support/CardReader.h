@@ -21,9 +21,12 @@ public:
     // never sign again.
     void PullOut() const { m_pullOut(); }
     void PutBack() const { m_putBack(); }
+    // The acquisitions of the card's key so far in this process.
+    long SessionsOpened() const { return m_sessionsOpened(); }
 
 private:
     UniqueHandle<HMODULE, detail::UnloadModule> m_provider;
     void(WINAPI* m_pullOut)() = nullptr;
     void(WINAPI* m_putBack)() = nullptr;
+    LONG(WINAPI* m_sessionsOpened)() = nullptr;
 };

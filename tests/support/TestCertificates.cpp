@@ -40,7 +40,7 @@ const TestCertificate& Lookup(const wchar_t* name)
     throw std::logic_error("no such test certificate");
 }
 
-std::wstring KeyContainer(const TestCertificate& certificate)
+std::wstring KeyContainerOf(const TestCertificate& certificate)
 {
     return L"Quillforge test key " + certificate.name;
 }
@@ -99,11 +99,42 @@ void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
 
 void ImportKey(const TestCertificate& certificate)
 {
-    ImportKeyBlob(certificate.name + L".key.blob", KeyPlace{KeyContainer(certificate)});
+    ImportKeyBlob(certificate.name + L".key.blob", KeyPlace{KeyContainerOf(certificate)});
 }
 
-// The key is in its container already, or is put there: other test programs
-// may be signing with it at the same time.
+// A key's public part as the provider exports it.
+std::vector<BYTE> PublicBlobOf(HCRYPTKEY key)
+{
+    DWORD size = 0;
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, nullptr, &size))
+        return {};
+    std::vector<BYTE> blob(size);
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, blob.data(), &size))
+        return {};
+    return blob;
+}
+
+// The public part of the key in the blob file, through a throwaway context
+// of the place's provider.
+std::vector<BYTE> PublicBlobOfFile(const std::wstring& blobFile, const KeyPlace& place)
+{
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, place.provider, place.providerType, CRYPT_VERIFYCONTEXT))
+        return {};
+    const UniqueCryptProv owned(provider);
+    const std::string blob = ReadTestCertificateFile(blobFile);
+    HCRYPTKEY key = 0;
+    if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0, 0,
+                        &key))
+        return {};
+    std::vector<BYTE> exported = PublicBlobOf(key);
+    CryptDestroyKey(key);
+    return exported;
+}
+
+// The file's key is in its container already, or is put there: other test
+// programs may be signing with it at the same time. A container that holds
+// another key (the certificates were made anew) gets the file's.
 void EnsureKey(const std::wstring& blobFile, const KeyPlace& place)
 {
     HCRYPTPROV provider = 0;
@@ -111,8 +142,10 @@ void EnsureKey(const std::wstring& blobFile, const KeyPlace& place)
         const UniqueCryptProv owned(provider);
         HCRYPTKEY key = 0;
         if (CryptGetUserKey(provider, place.keySpec, &key)) {
+            const std::vector<BYTE> present = PublicBlobOf(key);
             CryptDestroyKey(key);
-            return;
+            if (!present.empty() && present == PublicBlobOfFile(blobFile, place))
+                return;
         }
     }
     ImportKeyBlob(blobFile, place);
@@ -164,7 +197,7 @@ void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
     if (UniqueCertContext present = FindTestCertificate(my, certificate); present && PrivateKeyMatches(present.get()))
         return;
     ImportKey(certificate);
-    AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate)});
+    AddCertificate(my, certificate, KeyPlace{KeyContainerOf(certificate)});
 }
 
 void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
@@ -198,8 +231,8 @@ void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
 void InstallOnCard(HCERTSTORE my, const TestCertificate& certificate)
 {
     InstallProvider(kCardProvider, L"CardProvider.dll");
-    EnsureKey(certificate.name + L".key.blob", KeyPlace{KeyContainer(certificate)});
-    AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate), kCardProvider});
+    EnsureKey(certificate.name + L".key.blob", KeyPlace{KeyContainerOf(certificate)});
+    AddCertificate(my, certificate, KeyPlace{KeyContainerOf(certificate), kCardProvider});
 }
 
 void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& blobFile,
