@@ -21,8 +21,9 @@ XERCES_CPP_NAMESPACE_END
 
 // The whole state of one control: the chosen certificate with the store it
 // came from, a provider handle, the certificate's private key once a
-// signing acquired it, and the three texts of the last successful signing. Failures are reported here (in the error box, unless the host
-// turned boxes off) and end in a false result.
+// signing acquired it, and the three texts of the last successful signing.
+// Failures are reported here (in the error box, unless the host turned boxes
+// off) and end in a false result.
 class CXmlSigner {
 public:
     CXmlSigner() = default;

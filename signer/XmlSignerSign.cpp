@@ -37,16 +37,21 @@ constexpr size_t kSignatureLengthHint = 16 * 1024;
 
 bool CXmlSigner::Sign(std::wstring_view xml)
 try {
-    if (!(m_keepKey && m_signingKey))
-        return SignText(xml);
     // A kept key whose handle stopped working (a card pulled out and put
     // back) is acquired once more; what fails then is reported as always.
+    // A key that did not sign is never kept.
+    const bool keyWasKept = m_keepKey && m_signingKey;
     try {
         return SignText(xml);
     } catch (const PrivateKeyFailure&) {
+        m_signingKey = SigningKeyHandle();
+        if (!keyWasKept)
+            throw;
     } catch (const XSECCryptoException&) {
+        m_signingKey = SigningKeyHandle();
+        if (!keyWasKept)
+            throw;
     }
-    m_signingKey = SigningKeyHandle();
     return SignText(xml);
 } catch (const PrivateKeyFailure& failure) {
     m_errors.Report(WithErrorCode(L"Can't sign with certificate's private key. Error code: ", failure.Code()));

@@ -2,6 +2,7 @@
 // key for every Sign; true keeps the key that the first Sign after a
 // selection acquired, until another selection or until it is set false.
 #include "CngKeySource.h"
+#include "CngTestKeys.h"
 #include "SignerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,33 @@ TEST(KeepKey, OnlyTheSelectedCertificatesCheckedKeyIsKept)
     Select(signer, Rsa2048Certificate());
     ASSERT_TRUE(WatchedSign(signer, L"<r/>").result);
     EXPECT_EQ(right.acquisitions, 2);
+}
+
+// A fresh key that does not sign (here a CNG key of the certificate's public
+// part alone) fails its Sign with one box; the next Sign signs with a key
+// acquired anew, and that one is kept.
+TEST(KeepKey, KeyThatDidNotSignGivesOneBoxAndTheNextSignAcquiresAnew)
+{
+    int acquisitions = 0;
+    CXmlSigner signer;
+    signer.SetKeepKey(true);
+    signer.SetKeyAcquisition([&acquisitions](PCCERT_CONTEXT certificate, DWORD&) {
+        const std::wstring file = Rsa2048Certificate().name + L".key.blob";
+        UniqueNCryptHandle key = ++acquisitions == 1 ? ImportCngPublicKey(file) : ImportCngKey(file);
+        return SigningKeyHandle(key.release(), CERT_NCRYPT_KEY_SPEC, true, certificate);
+    });
+    Select(signer, Rsa2048Certificate());
+    const Watched refused = WatchedSign(signer, L"<r/>");
+    EXPECT_FALSE(refused.result);
+    ASSERT_EQ(refused.boxes.size(), 1u) << Describe(refused.boxes);
+    EXPECT_EQ(refused.boxes[0].text.rfind(L"Can't sign with certificate's private key. Error code: 0x", 0), 0u);
+    EXPECT_EQ(acquisitions, 1);
+    for (int sign = 0; sign < 2; ++sign) {
+        const Watched signedNow = WatchedSign(signer, L"<r/>");
+        EXPECT_TRUE(signedNow.result);
+        EXPECT_TRUE(signedNow.boxes.empty()) << Describe(signedNow.boxes);
+        EXPECT_EQ(acquisitions, 2);
+    }
 }
 
 }  // namespace
