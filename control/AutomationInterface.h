@@ -34,6 +34,7 @@ enum AutomationDispid : DISPID {
     kDispidSignerRole = 22,
     kDispidSignKeyInfo = 23,
     kDispidSigningTime = 24,
+    kDispidKeepKey = 25,
 };
 
 inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
@@ -87,4 +88,5 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
       L"property SignaturePolicyDigestMethod", GetSignaturePolicyDigestMethod, SetSignaturePolicyDigestMethod)      \
     X(L"SignerRole", kDispidSignerRole, VT_BSTR, L"property SignerRole", GetSignerRole, SetSignerRole)              \
     X(L"SignKeyInfo", kDispidSignKeyInfo, VT_BOOL, L"property SignKeyInfo", GetSignKeyInfo, SetSignKeyInfo)         \
-    X(L"SigningTime", kDispidSigningTime, VT_BSTR, L"property SigningTime", GetSigningTime, SetResultProperty)
+    X(L"SigningTime", kDispidSigningTime, VT_BSTR, L"property SigningTime", GetSigningTime, SetResultProperty)      \
+    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)

@@ -231,6 +231,17 @@ void CQuillforgePennaAXCtrl::SetKeyInfoContent(const VARIANT& value)
     WriteShape(value, &CXmlSigner::SetKeyInfoContent);
 }
 
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetKeepKey()
+{
+    return ToVariantBool(m_signer.GetKeepKey());
+}
+
+// Not part of the saved state either; false gives up a kept key at once.
+void CQuillforgePennaAXCtrl::SetKeepKey(const VARIANT& value)
+{
+    m_signer.SetKeepKey(V_BOOL(&value) != VARIANT_FALSE);
+}
+
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
 {
     SetModifiedFlag(TRUE);

@@ -76,6 +76,8 @@ private:
     VARIANT_BOOL GetSignKeyInfo();
     void SetSignKeyInfo(const VARIANT& value);
     BSTR GetSigningTime();
+    VARIANT_BOOL GetKeepKey();
+    void SetKeepKey(const VARIANT& value);
     // The one writer of the properties that are results (the signed texts,
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);

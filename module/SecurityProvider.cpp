@@ -6,11 +6,29 @@
 // wait, after which the provider is made as it would be without the mutex.
 #include "SecurityProvider.h"
 
+#include "BCryptHash.h"
 #include "KernelHandle.h"
 
 #include <xsec/enc/WinCAPI/WinCAPICryptoProvider.hpp>
 
 namespace {
+
+// The CryptoAPI provider, with the digests that it cannot make (SHA-384,
+// for ecdsa-sha384) made by CNG.
+class CSecurityProvider : public WinCAPICryptoProvider {
+public:
+    XSECCryptoHash* hash(XSECCryptoHash::HashType type) const override
+    {
+        if (CBCryptHash::Makes(type))
+            return new CBCryptHash(type);
+        return WinCAPICryptoProvider::hash(type);
+    }
+    bool algorithmSupported(XSECCryptoHash::HashType type) const override
+    {
+        return CBCryptHash::Makes(type) || WinCAPICryptoProvider::algorithmSupported(type);
+    }
+    using WinCAPICryptoProvider::algorithmSupported;
+};
 
 constexpr wchar_t kKeyStoreMutex[] = L"Local\\QuillforgePennaLiteAX.XmlSecurityKeyStore";
 // The holder only opens or makes a container; that takes milliseconds.
@@ -44,5 +62,5 @@ private:
 std::unique_ptr<XSECCryptoProvider> CreateSecurityProvider()
 {
     const CKeyStoreTurn turn;
-    return std::make_unique<WinCAPICryptoProvider>();
+    return std::make_unique<CSecurityProvider>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <wincrypt.h>
+#include <ncrypt.h>
 
 #include "UniqueHandle.h"
 
@@ -16,6 +17,10 @@ inline void CloseStore(HCERTSTORE store) noexcept
 inline void ReleaseProvider(HCRYPTPROV provider) noexcept
 {
     CryptReleaseContext(provider, 0);
+}
+inline void FreeNCryptObject(NCRYPT_HANDLE object) noexcept
+{
+    NCryptFreeObject(object);
 }
 inline void FreeHeapBlock(void* block) noexcept
 {
@@ -39,4 +44,6 @@ public:
 };
 using UniqueCertStore = UniqueHandle<HCERTSTORE, detail::CloseStore>;
 using UniqueCryptProv = UniqueHandle<HCRYPTPROV, detail::ReleaseProvider>;
+// A CNG key or key storage provider.
+using UniqueNCryptHandle = UniqueHandle<NCRYPT_HANDLE, detail::FreeNCryptObject>;
 using UniqueHeapBlock = UniqueHandle<void*, detail::FreeHeapBlock>;

@@ -4,14 +4,19 @@
 
 #include <string_view>
 
+// The kind of key that a signature method signs with.
+enum class KeyKind { Rsa, Ecdsa };
+
 // What the signature method decides in one place: the Algorithm URIs of
-// SignatureMethod and of the reference's DigestMethod, and the hash of both.
+// SignatureMethod and of the reference's DigestMethod, the hash of both, and
+// the kind of key that signs.
 struct SignatureProfile {
     const wchar_t* shortName;
     const wchar_t* signatureMethod;
     const wchar_t* digestMethod;
     ALG_ID hash;
     const wchar_t* hashName;
+    KeyKind keyKind;
 };
 
 // RSA-SHA1, the signature the control has always made.

@@ -1,9 +1,11 @@
 #include "SignatureSteps.h"
 
+#include "Base64Text.h"
 #include "CertificateChain.h"
 #include "DecimalSerial.h"
 #include "DistinguishedName.h"
 #include "ElementIds.h"
+#include "RsaPublicNumbers.h"
 #include "XercesOwners.h"
 
 #include <xercesc/util/XMLUni.hpp>
@@ -12,6 +14,7 @@
 #include <xsec/dsig/DSIGReference.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
 #include <xsec/enc/WinCAPI/WinCAPICryptoX509.hpp>
+#include <xsec/framework/XSECException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <algorithm>
@@ -24,7 +27,8 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-constexpr size_t kMinimumKeyTextBuffer = 1024;
+constexpr XMLCh kDsig11Namespace[] = u"http://www.w3.org/2009/xmldsig11#";
+constexpr XMLCh kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 
 const XMLCh* AsXml(const wchar_t* text)
 {
@@ -36,21 +40,17 @@ UniqueXmlText ToXml(const std::string& text)
     return UniqueXmlText(XMLString::transcode(text.c_str()));
 }
 
-// Reads one of the key's numbers as base64 into a buffer sized by the key:
-// the provider's own bound for one number is twice its length plus four.
-template <class Getter>
-std::string ReadKeyNumber(WinCAPICryptoKeyRSA& key, Getter getter, size_t keyBytes)
+UniqueXmlText Base64Text(const std::vector<BYTE>& bytes)
 {
-    std::vector<char> buffer(std::max(kMinimumKeyTextBuffer, keyBytes * 2 + 4));
-    const unsigned int written = (key.*getter)(buffer.data(), static_cast<unsigned int>(buffer.size()));
-    return std::string(buffer.data(), written);
+    return ToXml(EncodeBase64(bytes.data(), bytes.size()));
 }
 
-size_t PublicKeyBytes(PCCERT_CONTEXT certificate)
+DOMElement* FirstChildElement(DOMElement* parent, const XMLCh* localName)
 {
-    const DWORD bits =
-        CertGetPublicKeyLength(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, &certificate->pCertInfo->SubjectPublicKeyInfo);
-    return (bits + 7) / 8;
+    for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling())
+        if (XMLString::equals(child->getLocalName(), localName))
+            return child;
+    return nullptr;
 }
 
 // A child element in the signature's namespace, with the signature's (empty) prefix.
@@ -150,20 +150,41 @@ void AddReference(DSIGSignature& signature, const SignatureProfile& profile, con
         reference->appendCanonicalizationTransform(AsXml(shape.canonicalization->uri));
 }
 
-WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec)
+void SetSigningKey(DSIGSignature& signature, std::unique_ptr<XSECCryptoKey> key)
 {
-    auto owned = std::make_unique<WinCAPICryptoKeyRSA>(provider, keySpec, true);
-    WinCAPICryptoKeyRSA& key = *owned;
-    signature.setSigningKey(owned.release());
-    return key;
+    signature.setSigningKey(key.release());
 }
 
-void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate)
+void AppendKeyValue(DSIGSignature& signature, PCCERT_CONTEXT certificate)
 {
-    const size_t keyBytes = PublicKeyBytes(certificate);
-    const std::string exponent = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getExponentBase64BigNums, keyBytes);
-    const std::string modulus = ReadKeyNumber(key, &WinCAPICryptoKeyRSA::getModulusBase64BigNums, keyBytes);
-    signature.appendRSAKeyValue(ToXml(modulus).get(), ToXml(exponent).get());
+    RsaPublicNumbers numbers;
+    if (!CertificateRsaNumbers(certificate, numbers))
+        throw XSECException(XSECException::InternalError, "The certificate's RSA public key does not decode.");
+    signature.appendRSAKeyValue(Base64Text(numbers.modulus).get(), Base64Text(numbers.exponent).get());
+}
+
+void AppendEcKeyValue(DOMElement* signatureElement, const EcCurve& curve, PCCERT_CONTEXT certificate, bool first)
+{
+    DOMDocument* document = signatureElement->getOwnerDocument();
+    const XMLCh* dsig = signatureElement->getNamespaceURI();
+    DOMElement* keyInfo = FirstChildElement(signatureElement, u"KeyInfo");
+    if (!keyInfo)
+        keyInfo = static_cast<DOMElement*>(signatureElement->appendChild(document->createElementNS(dsig, u"KeyInfo")));
+
+    DOMElement* keyValue = document->createElementNS(dsig, u"KeyValue");
+    DOMElement* ecKeyValue = document->createElementNS(kDsig11Namespace, u"dsig11:ECKeyValue");
+    // Declared where it is used, so that the element reads the same wherever it is copied.
+    ecKeyValue->setAttributeNS(kXmlnsNamespace, u"xmlns:dsig11", kDsig11Namespace);
+    DOMElement* namedCurve = document->createElementNS(kDsig11Namespace, u"dsig11:NamedCurve");
+    namedCurve->setAttribute(u"URI", AsXml(curve.uri));
+    DOMElement* publicKey = document->createElementNS(kDsig11Namespace, u"dsig11:PublicKey");
+    const CRYPT_BIT_BLOB& point = certificate->pCertInfo->SubjectPublicKeyInfo.PublicKey;
+    publicKey->setTextContent(ToXml(EncodeBase64(point.pbData, point.cbData)).get());
+
+    ecKeyValue->appendChild(namedCurve);
+    ecKeyValue->appendChild(publicKey);
+    keyValue->appendChild(ecKeyValue);
+    keyInfo->insertBefore(keyValue, first ? keyInfo->getFirstChild() : nullptr);
 }
 
 void AppendCertificate(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
@@ -197,14 +218,23 @@ void AppendSubjectName(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate)
     AppendDsigElement(x509Data, u"X509SubjectName", DistinguishedNameText(info.Subject.pbData, info.Subject.cbData));
 }
 
-void AppendKeyInfo(DSIGSignature& signature, const KeyInfoItems& items, WinCAPICryptoKeyRSA& key,
-                   PCCERT_CONTEXT certificate, HCRYPTPROV provider)
+void AppendKeyInfo(DSIGSignature& signature, DOMElement* signatureElement, const KeyInfoItems& items,
+                   const EcCurve* curve, PCCERT_CONTEXT certificate, HCRYPTPROV provider)
 {
     signature.clearKeyInfo();
     DSIGKeyInfoX509* x509Data = nullptr;
+    // The library makes KeyInfo with its first item: an EC KeyValue, built
+    // here, goes in after the library's items, before or after X509Data.
+    bool ecKeyValue = false;
+    bool ecKeyValueFirst = false;
     for (KeyInfoItem item : items) {
+        if (item == KeyInfoItem::KeyValue && curve) {
+            ecKeyValue = true;
+            ecKeyValueFirst = !x509Data;
+            continue;
+        }
         if (item == KeyInfoItem::KeyValue) {
-            AppendKeyValue(signature, key, certificate);
+            AppendKeyValue(signature, certificate);
             continue;
         }
         if (!x509Data)
@@ -226,6 +256,8 @@ void AppendKeyInfo(DSIGSignature& signature, const KeyInfoItems& items, WinCAPIC
             break;
         }
     }
+    if (ecKeyValue)
+        AppendEcKeyValue(signatureElement, *curve, certificate, ecKeyValueFirst);
 }
 
 // Signed in place: the canonical SignedInfo then carries the xml:lang,

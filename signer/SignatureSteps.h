@@ -1,4 +1,5 @@
 #pragma once
+#include "EcCurve.h"
 #include "ErrorReporter.h"
 #include "SignatureOwner.h"
 #include "SignatureProfile.h"
@@ -9,7 +10,9 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xsec/dsig/DSIGKeyInfoX509.hpp>
-#include <xsec/enc/WinCAPI/WinCAPICryptoKeyRSA.hpp>
+#include <xsec/enc/XSECCryptoKey.hpp>
+
+#include <memory>
 
 // The steps that build one enveloped signature in a parsed document, one
 // function each, in the order of what they write (as xmlsec's
@@ -50,11 +53,17 @@ void CopyNamespaceDeclarations(const XERCES_CPP_NAMESPACE::DOMElement* parent,
 // default one) the shape's canonicalisation; the profile's DigestMethod.
 void AddReference(DSIGSignature& signature, const SignatureProfile& profile, const SignatureShape& shape);
 
-// The RSA key over the provider handle, given to the signature, which owns it from now on.
-WinCAPICryptoKeyRSA& SetSigningKey(DSIGSignature& signature, HCRYPTPROV provider, DWORD keySpec);
+// The key object that signs, given to the signature, which owns it from now on.
+void SetSigningKey(DSIGSignature& signature, std::unique_ptr<XSECCryptoKey> key);
 
-// KeyValue in KeyInfo: the key's modulus and exponent.
-void AppendKeyValue(DSIGSignature& signature, WinCAPICryptoKeyRSA& key, PCCERT_CONTEXT certificate);
+// KeyValue in KeyInfo: the modulus and exponent of the certificate's RSA key,
+// which the signing key was checked to be.
+void AppendKeyValue(DSIGSignature& signature, PCCERT_CONTEXT certificate);
+// KeyValue with dsig11:ECKeyValue: the certificate's curve and its public
+// point, uncompressed. The library declares no way to make it that it also
+// defines, so it is built here: KeyInfo's first child, or its last.
+void AppendEcKeyValue(XERCES_CPP_NAMESPACE::DOMElement* signatureElement, const EcCurve& curve,
+                      PCCERT_CONTEXT certificate, bool first);
 
 // The certificate in X509Data.
 void AppendCertificate(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
@@ -66,9 +75,10 @@ void AppendIssuerSerial(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate);
 void AppendSubjectName(DSIGKeyInfoX509& x509Data, PCCERT_CONTEXT certificate);
 
 // KeyInfo with the shape's items in their order, the X509 ones in one
-// X509Data; no KeyInfo for no items.
-void AppendKeyInfo(DSIGSignature& signature, const KeyInfoItems& items, WinCAPICryptoKeyRSA& key,
-                   PCCERT_CONTEXT certificate, HCRYPTPROV provider);
+// X509Data; no KeyInfo for no items. The KeyValue is the curve's for an
+// elliptic-curve key (curve not null), else the RSA key's.
+void AppendKeyInfo(DSIGSignature& signature, XERCES_CPP_NAMESPACE::DOMElement* signatureElement,
+                   const KeyInfoItems& items, const EcCurve* curve, PCCERT_CONTEXT certificate, HCRYPTPROV provider);
 
 // Attaches the Signature as the last child of its parent and computes
 // DigestValue and SignatureValue there.

@@ -1,15 +1,18 @@
 #pragma once
 #include "CryptOwners.h"
 #include "ErrorReporter.h"
+#include "KeyAcquisition.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
 #include "SignatureShape.h"
+#include "SigningKeyHandle.h"
 #include "XadesSettings.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
@@ -20,9 +23,10 @@ XERCES_CPP_NAMESPACE_END
 struct BlankSignature;
 
 // The whole state of one control: the chosen certificate with the store it
-// came from, a provider handle, and the three texts of the last successful
-// signing. Failures are reported here (in the error box, unless the host
-// turned boxes off) and end in a false result.
+// came from, a provider handle, the certificate's private key once a
+// signing acquired it, and the three texts of the last successful signing.
+// Failures are reported here (in the error box, unless the host turned boxes
+// off) and end in a false result.
 class CXmlSigner {
 public:
     CXmlSigner() = default;
@@ -77,15 +81,28 @@ public:
     // The text is read where the caller keeps it, for the call only.
     bool Sign(std::wstring_view xml);
 
+    // False (the default): every Sign acquires the private key. True: the key
+    // that a Sign acquired signs the following ones too, until another
+    // selection or until this is set false, which gives it up; a smart card
+    // then asks for its PIN once for the batch.
+    bool GetKeepKey() const noexcept { return m_keepKey; }
+    void SetKeepKey(bool keep) noexcept;
+
+    // The step that reaches the selected certificate's private key; tests
+    // put their own in place of the platform's.
+    void SetKeyAcquisition(KeyAcquisition acquisition) { m_acquireKey = std::move(acquisition); }
+
 private:
+    bool SignText(std::wstring_view xml);
     bool SignDocument(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                       XERCES_CPP_NAMESPACE::DOMDocument* document, size_t sourceLength);
     static SharedText NodeToString(XERCES_CPP_NAMESPACE::DOMImplementation* implementation,
                                    XERCES_CPP_NAMESPACE::DOMNode* node, size_t lengthHint);
     // Steps of SignDocument that use the signer's own handles.
-    bool AcquirePrivateKey(DWORD& keySpec);
-    // After the key was acquired: the provider handle that makes the profile's hash.
-    bool TakeProviderForHash(const SignatureProfile& profile);
+    bool TakeSigningKey();
+    // After the key was taken: for a CSP key, the provider handle that makes
+    // the profile's hash and signs (0 for a CNG key, which signs any digest).
+    bool TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider);
     // The XAdES Ids, qualifying properties and references; the time written.
     bool AddQualifyingProperties(XERCES_CPP_NAMESPACE::DOMDocument* document, const BlankSignature& blank,
                                  const SignatureProfile& profile, std::wstring& signingTime);
@@ -99,11 +116,14 @@ private:
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
     SignatureShape m_shape;
     XadesSettings m_xades;
-    // Destroyed from the last up: the certificate before the store it came
-    // from, the provider last.
+    KeyAcquisition m_acquireKey = AcquireKeyOfCertificate;
+    bool m_keepKey = false;
+    // Destroyed from the last up: the private key, the certificate before the
+    // store it came from, the provider last.
     UniqueCryptProv m_hCryptProv;
     UniqueCertStore m_hCertStore;
     UniqueCertContext m_pCertContext;
+    SigningKeyHandle m_signingKey;
     SharedText m_strSignedXml;
     SharedText m_strSignature;
     SharedText m_strSignatureWithoutKeyInfo;

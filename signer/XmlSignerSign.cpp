@@ -3,8 +3,10 @@
 #include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "HashProvider.h"
+#include "LibraryKeys.h"
 #include "NamespaceNames.h"
 #include "ParserSettings.h"
+#include "PrivateKeyFailure.h"
 #include "SignatureSteps.h"
 #include "SigningKeyChecks.h"
 #include "Utf16Text.h"
@@ -20,6 +22,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
+#include <xsec/enc/XSECCryptoException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 
 #include <new>
@@ -49,9 +52,39 @@ std::wstring RelativeNamespaceMessage(const XMLCh* name)
 
 }  // namespace
 
+bool CXmlSigner::Sign(std::wstring_view xml)
+try {
+    // A kept key whose handle stopped working (a card pulled out and put
+    // back) is acquired once more; what fails then is reported as always.
+    // A key that did not sign is never kept.
+    const bool keyWasKept = m_keepKey && m_signingKey;
+    try {
+        return SignText(xml);
+    } catch (const PrivateKeyFailure&) {
+        m_signingKey = SigningKeyHandle();
+        if (!keyWasKept)
+            throw;
+    } catch (const XSECCryptoException&) {
+        m_signingKey = SigningKeyHandle();
+        if (!keyWasKept)
+            throw;
+    }
+    return SignText(xml);
+} catch (const PrivateKeyFailure& failure) {
+    m_errors.Report(WithErrorCode(L"Can't sign with certificate's private key. Error code: ", failure.Code()));
+    return false;
+}
+
+void CXmlSigner::SetKeepKey(bool keep) noexcept
+{
+    m_keepKey = keep;
+    if (!keep)
+        m_signingKey = SigningKeyHandle();
+}
+
 // Lack of memory in the parser library comes as its own exception type, not
 // a standard one: it is passed on as std::bad_alloc, as everywhere else.
-bool CXmlSigner::Sign(std::wstring_view xml)
+bool CXmlSigner::SignText(std::wstring_view xml)
 try {
     // A host that read a file with a byte-order mark into its string hands
     // the mark on; it is not part of the document.
@@ -115,18 +148,17 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     CopyNamespaceDeclarations(target.parent, blank.element);
     AddReference(*blank.signature, profile, m_shape);
 
-    if (!CertificateHasRsaKey(m_pCertContext.get(), m_errors))
+    const EcCurve* curve = nullptr;
+    if (!CertificateKeyFitsMethod(m_pCertContext.get(), profile, curve, m_errors))
         return false;
-    DWORD keySpec = 0;
-    if (!AcquirePrivateKey(keySpec))
+    if (!TakeSigningKey())
         return false;
-    if (!PrivateKeyBelongsToCertificate(m_hCryptProv.get(), keySpec, m_pCertContext.get(), m_errors))
+    HCRYPTPROV signingProvider = 0;
+    if (!TakeProviderForHash(profile, signingProvider))
         return false;
-    if (!TakeProviderForHash(profile))
-        return false;
-    WinCAPICryptoKeyRSA& key = SetSigningKey(*blank.signature, m_hCryptProv.get(), keySpec);
+    SetSigningKey(*blank.signature, NewLibraryKey(m_signingKey, signingProvider, m_pCertContext.get()));
 
-    AppendKeyInfo(*blank.signature, m_shape.keyInfo, key, m_pCertContext.get(), m_hCryptProv.get());
+    AppendKeyInfo(*blank.signature, blank.element, m_shape.keyInfo, curve, m_pCertContext.get(), m_hCryptProv.get());
     std::wstring signingTime;
     if (xades && !AddQualifyingProperties(document, blank, profile, signingTime))
         return false;
@@ -153,29 +185,39 @@ bool CXmlSigner::AddQualifyingProperties(DOMDocument* document, const BlankSigna
     return true;
 }
 
-// The provider handle that it gives becomes the signer's, in place of what it held.
-bool CXmlSigner::AcquirePrivateKey(DWORD& keySpec)
+// With KeepKey, the key that an earlier Sign acquired signs again. Otherwise
+// the acquisition step gives a new one, which becomes the signer's in place
+// of what it held once it has proved to be the certificate's.
+bool CXmlSigner::TakeSigningKey()
 {
-    HCRYPTPROV keyProvider = 0;
-    if (!CryptAcquireCertificatePrivateKey(m_pCertContext.get(), 0, nullptr, &keyProvider, &keySpec, nullptr)) {
-        const DWORD error = GetLastError();
+    if (m_keepKey && m_signingKey)
+        return true;
+    DWORD error = 0;
+    SigningKeyHandle key = m_acquireKey(m_pCertContext.get(), error);
+    if (!key) {
         m_errors.Report(WithErrorCode(L"Can't acquire private key from certificate. Error code: ", error));
         return false;
     }
-    m_hCryptProv.reset(keyProvider);
+    if (!PrivateKeyBelongsToCertificate(key, m_pCertContext.get(), m_errors))
+        return false;
+    m_signingKey = std::move(key);
     return true;
 }
 
 // SHA-1 signs through the key's own handle, as it always has. A SHA-2 hash
-// needs a provider that knows it; the signer then holds that handle.
-bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile)
+// needs a provider that knows it; the signer then holds that handle. A CNG
+// key signs a digest of any of them itself.
+bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider)
 {
-    if (profile.hash == CALG_SHA1)
+    signingProvider = m_signingKey.Provider();
+    if (m_signingKey.IsCng() || profile.hash == CALG_SHA1)
         return true;
-    if (UniqueCryptProv aes = OpenKeyInAesProvider(m_hCryptProv.get()))
+    if (UniqueCryptProv aes = OpenKeyInAesProvider(signingProvider)) {
         m_hCryptProv = std::move(aes);
+        signingProvider = m_hCryptProv.get();
+    }
     DWORD error = 0;
-    if (!ProviderHashes(m_hCryptProv.get(), profile.hash, error)) {
+    if (!ProviderHashes(signingProvider, profile.hash, error)) {
         const std::wstring prefix =
             std::wstring(L"The certificate's key provider cannot sign with ") + profile.hashName + L". Error code: ";
         m_errors.Report(WithErrorCode(prefix.c_str(), error));

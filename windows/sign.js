@@ -1,7 +1,8 @@
 // Signs an XML document with a certificate of the current user's "MY" store.
 //   cscript //nologo sign.js [--algorithm METHOD] document.xml THUMBPRINT [output.xml]
-// METHOD: rsa-sha1 (the default), rsa-sha256, rsa-sha512, or one of their
-// SignatureMethod URIs. The document is read as UTF-8, or as UTF-16 when it
+// METHOD: rsa-sha1 (the default), rsa-sha256, rsa-sha512, ecdsa-sha256,
+// ecdsa-sha384, ecdsa-sha512 (for an elliptic-curve certificate), or one of
+// their SignatureMethod URIs. The document is read as UTF-8, or as UTF-16 when it
 // starts with a UTF-16 byte order mark; the signed document is written as
 // UTF-8 (without a byte order mark) to output.xml, by default to the
 // document's name with ".signed.xml" in place of its extension.
@@ -32,8 +33,11 @@ var invisibleMarks = /[\u200E\u200F\uFEFF\u00A0:]/g;
 var keyFailures = [
     "Can't acquire private key from certificate.",
     "Certificate's key is not an RSA key.",
+    "Signature method ",
+    "The certificate's key is an elliptic-curve key ",
     "Certificate's private key does not match its public key.",
     "Can't read public key of certificate's private key.",
+    "Can't sign with certificate's private key.",
     "The certificate's key provider cannot sign with "];
 
 // Code page 1252 at 0x80-0x9F; the other bytes map to the same code point.

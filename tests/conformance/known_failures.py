@@ -111,6 +111,17 @@ EXPECTED_FAILURES = [
      ("digest",)),
 ]
 
+# The ECDSA columns: verifiers without ECDSA, which are not run on them, and
+# key sources that a verifier cannot read for an elliptic-curve key, which it
+# is not asked for (the other verifiers check them).
+NO_ECDSA = {
+    "xml-crypto": "xml-crypto has no ECDSA signature methods (RSA and HMAC only)",
+    "mono": "Mono's SignedXml knows no ECDSA SignatureMethod",
+}
+ECDSA_UNREAD_SOURCES = {
+    "xmlsec1": (("keyvalue",), "xmlsec1 1.2.37 reads no dsig11:ECKeyValue (xmlsec 1.3 does); Santuario reads it"),
+}
+
 # (verifier, document) -> ((certificate, kind, key source), why)
 REDUCED = {
     ("xml-crypto", "large-document"): (("rsa1024", "signed", "certificate"),

@@ -2,7 +2,7 @@
 """Checks every text that conformance_signing wrote with one verifier, and
 that a tampered copy of each fails.
 
-  verify-conformance.py <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
+  verify-conformance.py [--ecdsa] <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
 
 Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
 (Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
@@ -13,6 +13,10 @@ the method "" for RSA-SHA1, "-sha256" or "-sha512", the shape "" for the
 default one or "+name" (what it changes is in SHAPES), and XAdES ones
 <document>.<certificate>.<form>.<kind>.xml (ConformanceSigningTest.cpp names
 the forms); the last Signature of each file is the one checked."""
+library). Files are named <document>.<certificate><method>.<kind>.xml, the method
+"" for RSA-SHA1, "-sha256" or "-sha512"; the last Signature of each file is
+the one checked. With --ecdsa, the ECDSA columns instead: ecdsa256-ecdsa-sha256
+and ecdsa384-ecdsa-sha384, whose certificates lie beside the texts."""
 import base64
 import concurrent.futures
 import hashlib
@@ -22,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-from known_failures import KINDS, REDUCED, expected_failure
+from known_failures import ECDSA_UNREAD_SOURCES, KINDS, NO_ECDSA, REDUCED, expected_failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -36,7 +40,15 @@ METHODS = {
                 "http://www.w3.org/2001/04/xmlenc#sha256"),
     "-sha512": ("sha512", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
                 "http://www.w3.org/2001/04/xmlenc#sha512"),
+    "-ecdsa-sha256": ("sha256", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
+                      "http://www.w3.org/2001/04/xmlenc#sha256"),
+    "-ecdsa-sha384": ("sha384", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384",
+                      "http://www.w3.org/2001/04/xmldsig-more#sha384"),
 }
+# The columns of the matrix: (certificate, method suffix).
+RSA_COLUMNS = [(c, m) for m in ("", "-sha256", "-sha512") for c in CERTIFICATES]
+ECDSA_COLUMNS = [("ecdsa256", "-ecdsa-sha256"), ("ecdsa384", "-ecdsa-sha384")]
+ECDSA = False
 DSIG = "http://www.w3.org/2000/09/xmldsig#"
 XADES = "http://uri.etsi.org/01903/v1.3.2#"
 XADES_FILE = re.compile(r"^(?P<document>[^.]+)\.(?P<certificate>rsa\d+)\.(?P<form>xades-(?P<format>bes|epes)-v(?P<version>[12])"
@@ -71,6 +83,8 @@ def sources_for(verifier, kind, tampered, text, shape):
     if verifier == "c14n" and SHAPES[shape] == 2:
         # libxml2's Python binding passes only "exclusive or not" to the canonicaliser: no C14N 1.1.
         return ()
+    if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
+        sources = tuple(s for s in sources if s not in ECDSA_UNREAD_SOURCES[verifier][0])
     if verifier == "c14n":
         # A tampered copy keeps its SignedInfo: only the digest can tell.
         return ("digest",) if tampered else sources
@@ -417,6 +431,9 @@ def c14n(jobs, certs, work):
                 f.write(signed_info)
             with open(stem + ".signature-value", "wb") as f:
                 f.write(value)
+            if ECDSA:
+                with open(stem + ".signature-value", "wb") as f:
+                    f.write(der_ecdsa_signature(value))
             done = subprocess.run(["openssl", "dgst", "-" + hash_name, "-verify", certificate + ".pub.pem",
                                    "-signature", stem + ".signature-value", stem + ".signed-info"],
                                   capture_output=True, text=True)
@@ -428,6 +445,49 @@ def c14n(jobs, certs, work):
 
 VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n,
              "xadesjs": xadesjs, "xades-properties": xades_properties}
+def der_ecdsa_signature(raw):
+    """XML-DSig's r || s as the SEQUENCE { INTEGER r, INTEGER s } that openssl verifies."""
+    def integer(half):
+        value = half.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return b"\x02" + der_length(len(value)) + value
+
+    def der_length(n):
+        return bytes([n]) if n < 0x80 else bytes([0x81, n])
+
+    half = len(raw) // 2
+    body = integer(raw[:half]) + integer(raw[half:])
+    return b"\x30" + der_length(len(body)) + body
+
+
+def certificate_stems(certs, work, columns):
+    """Where each column's certificate files are: the certificate directory,
+    or for a certificate that comes as PEM only, its public key and DER form
+    made by openssl in the work directory."""
+    stems = {}
+    for certificate, _ in columns:
+        stem = os.path.join(certs, certificate)
+        if not os.path.exists(stem + ".pub.pem"):
+            made = os.path.join(work, "certificates", certificate)
+            os.makedirs(os.path.dirname(made), exist_ok=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-pubkey", "-noout", "-out",
+                            made + ".pub.pem"], check=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-outform", "DER", "-out",
+                            made + ".cert.der"], check=True)
+            subprocess.run(["cp", stem + ".cert.pem", made + ".cert.pem"], check=True)
+            stem = made
+        stems[certificate] = stem
+    return stems
+
+
+def method_of(file):
+    """The method suffix of a file's certificate part: "rsa2048-sha256" gives "-sha256"."""
+    variant = os.path.basename(file).split(".")[1]
+    return variant[variant.index("-"):] if "-" in variant else ""
+
+
+VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n}
 ORIGINALS = {}
 # What each document says it is signed as, in a comment before its root:
 # <!-- signed as: ReferenceUri="#id" SignatureLocation="/path" -->
@@ -490,14 +550,24 @@ def add_xades_jobs(verifier, signed_dir, certs, work, jobs, failures):
 
 
 def main():
-    verifier, signed_dir, certs, work = sys.argv[1:5]
-    for directory in sys.argv[5:]:
+    global ECDSA
+    args = sys.argv[1:]
+    if args[0] == "--ecdsa":
+        ECDSA = True
+        args = args[1:]
+    verifier, signed_dir, certs, work = args[:4]
+    if ECDSA and verifier in NO_ECDSA:
+        print(f"{verifier} is not run on the ECDSA columns: {NO_ECDSA[verifier]}")
+        return 2
+    columns = ECDSA_COLUMNS if ECDSA else RSA_COLUMNS
+    for directory in args[4:]:
         for name in os.listdir(directory):
             if name.endswith(".xml"):
                 ORIGINALS[name[:-4]] = os.path.join(directory, name)
                 SIGNED_AS[name[:-4]] = signed_as(ORIGINALS[name[:-4]])
     work = os.path.join(work, verifier)
     os.makedirs(work, exist_ok=True)
+    stems = certificate_stems(certs, work, columns)
 
     failures = []
     jobs = {}
@@ -536,6 +606,29 @@ def main():
                         continue
                     job_id = f"{name}.{source}" + (".tampered" if copy else "")
                     jobs[job_id] = (job_id, path, source, os.path.join(certs, certificate)), checked_as, kind, copy
+    for document in sorted(ORIGINALS):
+        for certificate, method in columns:
+            for kind in KINDS:
+                name = f"{document}.{certificate}{method}.{kind}"
+                file = os.path.join(signed_dir, name + ".xml")
+                if not os.path.exists(file):
+                    failures.append(f"{name}: not written")
+                    continue
+                with open(file, encoding="utf-8") as f:
+                    tampered = tamper(f.read())
+                if tampered is None:
+                    failures.append(f"{name}: no signature to tamper with")
+                    continue
+                tampered_file = os.path.join(work, name + ".tampered.xml")
+                with open(tampered_file, "w", encoding="utf-8", newline="") as f:
+                    f.write(tampered)
+                only = REDUCED.get((verifier, document), ((None,) * 3, ""))[0]
+                for copy, path in ((False, file), (True, tampered_file)):
+                    for source in sources_for(verifier, kind, copy):
+                        if only[0] and only != (certificate, kind, source):
+                            continue
+                        job_id = f"{name}.{source}" + (".tampered" if copy else "")
+                        jobs[job_id] = (job_id, path, source, stems[certificate]), document, kind, copy
 
     results = VERIFIERS[verifier]([job for job, *_ in jobs.values()], certs, work)
     passed = expected = 0
@@ -562,6 +655,9 @@ def main():
 
     if verifier == "c14n":
         print("not checked: the shapes in C14N 1.1, which libxml2's Python binding cannot ask for")
+    if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
+        sources, why = ECDSA_UNREAD_SOURCES[verifier]
+        print(f"not asked for {', '.join(sources)} on the ECDSA columns: {why}")
     for (who, document), (only, why) in REDUCED.items():
         if who == verifier:
             print(f"checked in one text of each method only: {document}.{'.'.join(only)}: {why}")

@@ -19,7 +19,9 @@ namespace {
 constexpr wchar_t kUnknownMethod[] =
     L"Unknown signature method. Accepted: http://www.w3.org/2000/09/xmldsig#rsa-sha1, "
     L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256, http://www.w3.org/2001/04/xmldsig-more#rsa-sha512, "
-    L"rsa-sha1, rsa-sha256, rsa-sha512";
+    L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256, http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384, "
+    L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512, "
+    L"rsa-sha1, rsa-sha256, rsa-sha512, ecdsa-sha256, ecdsa-sha384, ecdsa-sha512";
 constexpr wchar_t kRsaSha1[] = L"http://www.w3.org/2000/09/xmldsig#rsa-sha1";
 
 bool IsTrue(const DispatchCall& call)
@@ -104,8 +106,12 @@ std::vector<Failure> Failures()
          },
          true, nullptr},
         {"DSA certificate", select(DsaCertificate), [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
-         [] { return std::wstring(L"Certificate's key is not an RSA key. Only RSA certificates can sign."); }, true,
-         nullptr},
+         [] {
+             return std::wstring(
+                 L"Certificate's key is not an RSA key. Only RSA and elliptic-curve (P-256, P-384, P-521) "
+                 L"certificates can sign.");
+         },
+         true, nullptr},
         {"certificate linked to another key", select(MismatchedKeyCertificate),
          [](IDispatch* c) { return SignXml(c, L"<doc/>"); },
          [] { return std::wstring(L"Certificate's private key does not match its public key."); }, true, nullptr},

@@ -26,7 +26,7 @@ if [[ "$machine" != "$expected_machine" || "$magic" != "$expected_magic" ]]; the
   echo "machine $machine with magic $magic, expected $expected_machine with $expected_magic ($arch)"; fail=1
 fi
 
-allowed="ADVAPI32.dll CRYPT32.dll CRYPTUI.dll GDI32.dll KERNEL32.dll msvcrt.dll OLE32.dll OLEAUT32.dll USER32.dll COMCTL32.dll"
+allowed="ADVAPI32.dll BCRYPT.dll CRYPT32.dll CRYPTUI.dll NCRYPT.dll GDI32.dll KERNEL32.dll msvcrt.dll OLE32.dll OLEAUT32.dll USER32.dll COMCTL32.dll"
 while read -r name; do
   if ! grep -qiw -- "$name" <<<"$allowed"; then
     echo "unexpected import: $name"; fail=1

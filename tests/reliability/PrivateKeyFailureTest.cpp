@@ -57,7 +57,13 @@ TEST_F(PrivateKeyFailure, ShowsThePlatformsCodeAndKeepsResults)
 // a missing key: one box, FALSE, the earlier results and the selection kept.
 TEST_F(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
 {
-    const std::wstring notRsa = L"Certificate's key is not an RSA key. Only RSA certificates can sign.";
+    const std::wstring notRsa =
+        L"Certificate's key is not an RSA key. Only RSA and elliptic-curve (P-256, P-384, P-521) certificates can "
+        L"sign.";
+    // With the default method, an elliptic-curve certificate is told which methods it signs with.
+    const std::wstring ecWithDefault =
+        L"The certificate's key is an elliptic-curve key (P-256), which cannot sign with the default signature "
+        L"method rsa-sha1. Set SignatureMethod to ecdsa-sha256, ecdsa-sha384 or ecdsa-sha512.";
     const std::wstring mismatch = L"Certificate's private key does not match its public key.";
     const struct {
         const char* name;
@@ -65,7 +71,7 @@ TEST_F(PrivateKeyFailure, KeysThatCannotStandForTheirCertificateAreRefused)
         const std::wstring& message;
     } cases[] = {
         {"DSA key in the DSS provider", DsaCertificate, notRsa},
-        {"elliptic-curve certificate linked to an RSA key", EcdsaCertificate, notRsa},
+        {"elliptic-curve certificate linked to an RSA key", EcdsaCertificate, ecWithDefault},
         {"RSA certificate linked to another RSA key", MismatchedKeyCertificate, mismatch},
     };
     for (const auto& c : cases) {

@@ -201,6 +201,7 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"SignerRole", 22, VT_BSTR, L"property SignerRole"},
         {L"SignKeyInfo", 23, VT_BOOL, L"property SignKeyInfo"},
         {L"SigningTime", 24, VT_BSTR, L"property SigningTime"},
+        {L"KeepKey", 25, VT_BOOL, L"property KeepKey"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);

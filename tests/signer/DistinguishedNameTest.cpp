@@ -18,7 +18,7 @@ namespace {
 
 std::wstring OpensslLine(const std::wstring& file)
 {
-    std::string text = TestCertificateFile(file);
+    std::string text = ReadTestCertificateFile(file);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     // openssl escapes every byte outside ASCII: the files are ASCII.
@@ -30,7 +30,7 @@ class CertificateNames : public testing::TestWithParam<const wchar_t*> {};
 TEST_P(CertificateNames, AreWrittenAsOpensslWritesThem)
 {
     const std::wstring name = GetParam();
-    const std::string der = TestCertificateFile(name + L".cert.der");
+    const std::string der = ReadTestCertificateFile(name + L".cert.der");
     PCCERT_CONTEXT certificate = CertCreateCertificateContext(
         X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
     ASSERT_TRUE(certificate);

@@ -154,7 +154,7 @@ std::wstring Unescaped(std::wstring text)
 
 std::wstring FixtureLine(const std::wstring& file)
 {
-    std::string text = TestCertificateFile(file);
+    std::string text = ReadTestCertificateFile(file);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return std::wstring(text.begin(), text.end());
@@ -174,7 +174,7 @@ std::vector<std::wstring> AllElementTexts(const std::wstring& xml, const std::ws
 
 std::vector<BYTE> FixtureDer(const std::wstring& name)
 {
-    const std::string der = TestCertificateFile(name + L".cert.der");
+    const std::string der = ReadTestCertificateFile(name + L".cert.der");
     return std::vector<BYTE>(der.begin(), der.end());
 }
 

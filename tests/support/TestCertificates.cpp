@@ -17,6 +17,7 @@
 
 const wchar_t kMissingKeyContainer[] = L"Quillforge test key that does not exist";
 const wchar_t kRefusingProvider[] = L"Quillforge Test Refusing Provider";
+const wchar_t kCardProvider[] = L"Quillforge Test Card Provider";
 
 namespace {
 
@@ -39,16 +40,7 @@ const TestCertificate& Lookup(const wchar_t* name)
     throw std::logic_error("no such test certificate");
 }
 
-std::string ReadFixture(const std::wstring& name)
-{
-    const std::wstring path = std::wstring(TEST_CERTIFICATE_DIR) + L"/" + name;
-    std::ifstream file(path.c_str(), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read test certificate file");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::wstring KeyContainer(const TestCertificate& certificate)
+std::wstring KeyContainerOf(const TestCertificate& certificate)
 {
     return L"Quillforge test key " + certificate.name;
 }
@@ -97,7 +89,7 @@ void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
     if (!CryptAcquireContextW(&provider, place.container.c_str(), place.provider, place.providerType, CRYPT_NEWKEYSET))
         Fail("CryptAcquireContext");
     const UniqueCryptProv owned(provider);
-    const std::string blob = ReadFixture(blobFile);
+    const std::string blob = ReadTestCertificateFile(blobFile);
     HCRYPTKEY key = 0;
     if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0, 0,
                         &key))
@@ -107,11 +99,42 @@ void ImportKeyBlob(const std::wstring& blobFile, const KeyPlace& place)
 
 void ImportKey(const TestCertificate& certificate)
 {
-    ImportKeyBlob(certificate.name + L".key.blob", KeyPlace{KeyContainer(certificate)});
+    ImportKeyBlob(certificate.name + L".key.blob", KeyPlace{KeyContainerOf(certificate)});
 }
 
-// The key is in its container already, or is put there: other test programs
-// may be signing with it at the same time.
+// A key's public part as the provider exports it.
+std::vector<BYTE> PublicBlobOf(HCRYPTKEY key)
+{
+    DWORD size = 0;
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, nullptr, &size))
+        return {};
+    std::vector<BYTE> blob(size);
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, blob.data(), &size))
+        return {};
+    return blob;
+}
+
+// The public part of the key in the blob file, through a throwaway context
+// of the place's provider.
+std::vector<BYTE> PublicBlobOfFile(const std::wstring& blobFile, const KeyPlace& place)
+{
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, place.provider, place.providerType, CRYPT_VERIFYCONTEXT))
+        return {};
+    const UniqueCryptProv owned(provider);
+    const std::string blob = ReadTestCertificateFile(blobFile);
+    HCRYPTKEY key = 0;
+    if (!CryptImportKey(provider, reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size()), 0, 0,
+                        &key))
+        return {};
+    std::vector<BYTE> exported = PublicBlobOf(key);
+    CryptDestroyKey(key);
+    return exported;
+}
+
+// The file's key is in its container already, or is put there: other test
+// programs may be signing with it at the same time. A container that holds
+// another key (the certificates were made anew) gets the file's.
 void EnsureKey(const std::wstring& blobFile, const KeyPlace& place)
 {
     HCRYPTPROV provider = 0;
@@ -119,8 +142,10 @@ void EnsureKey(const std::wstring& blobFile, const KeyPlace& place)
         const UniqueCryptProv owned(provider);
         HCRYPTKEY key = 0;
         if (CryptGetUserKey(provider, place.keySpec, &key)) {
+            const std::vector<BYTE> present = PublicBlobOf(key);
             CryptDestroyKey(key);
-            return;
+            if (!present.empty() && present == PublicBlobOfFile(blobFile, place))
+                return;
         }
     }
     ImportKeyBlob(blobFile, place);
@@ -152,7 +177,7 @@ void AddCertificate(HCERTSTORE my, const TestCertificate& certificate, const Key
         CertDeleteCertificateFromStore(old.release());  // frees the context, too
     }
 
-    const std::string der = ReadFixture(certificate.name + L".cert.der");
+    const std::string der = ReadTestCertificateFile(certificate.name + L".cert.der");
     PCCERT_CONTEXT added = nullptr;
     if (!CertAddEncodedCertificateToStore(my, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_NEW, &added))
@@ -172,7 +197,7 @@ void InstallWithKey(HCERTSTORE my, const TestCertificate& certificate)
     if (UniqueCertContext present = FindTestCertificate(my, certificate); present && PrivateKeyMatches(present.get()))
         return;
     ImportKey(certificate);
-    AddCertificate(my, certificate, KeyPlace{KeyContainer(certificate)});
+    AddCertificate(my, certificate, KeyPlace{KeyContainerOf(certificate)});
 }
 
 void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
@@ -181,13 +206,12 @@ void InstallWithMissingKey(HCERTSTORE my, const TestCertificate& certificate)
     AddCertificate(my, certificate, KeyPlace{kMissingKeyContainer});
 }
 
-// The refusing provider is the DLL beside the test programs, registered as
-// the system registers its own providers.
-void InstallRefusingProvider()
+// A test provider is a DLL beside the test programs, registered as the
+// system registers its own providers.
+void InstallProvider(const wchar_t* name, const wchar_t* dll)
 {
-    const std::wstring image = ProgramDirectory() + L"RefusingProvider.dll";
-    const std::wstring key =
-        std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + kRefusingProvider;
+    const std::wstring image = ProgramDirectory() + dll;
+    const std::wstring key = std::wstring(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + name;
     const UniqueRegKey provider = registry::CreateKey(HKEY_LOCAL_MACHINE, key.c_str());
     const DWORD type = PROV_RSA_FULL;
     if (!provider || !registry::SetString(provider.get(), L"Image Path", image.c_str()) ||
@@ -198,8 +222,17 @@ void InstallRefusingProvider()
 
 void InstallWithRefusedKey(HCERTSTORE my, const TestCertificate& certificate)
 {
-    InstallRefusingProvider();
+    InstallProvider(kRefusingProvider, L"RefusingProvider.dll");
     AddCertificate(my, certificate, KeyPlace{L"Quillforge refused test key", kRefusingProvider});
+}
+
+// The card's provider hands every request on to Microsoft's enhanced
+// provider, where the key lies in a container of the same name.
+void InstallOnCard(HCERTSTORE my, const TestCertificate& certificate)
+{
+    InstallProvider(kCardProvider, L"CardProvider.dll");
+    EnsureKey(certificate.name + L".key.blob", KeyPlace{KeyContainerOf(certificate)});
+    AddCertificate(my, certificate, KeyPlace{KeyContainerOf(certificate), kCardProvider});
 }
 
 void InstallWithKeyAt(HCERTSTORE my, const TestCertificate& certificate, const std::wstring& blobFile,
@@ -215,7 +248,7 @@ void InstallAuthority(const wchar_t* storeName, const std::wstring& name)
     UniqueCertStore store(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName));
     if (!store)
         Fail("CertOpenStore");
-    const std::string der = ReadFixture(name + L".cert.der");
+    const std::string der = ReadTestCertificateFile(name + L".cert.der");
     if (!CertAddEncodedCertificateToStore(store.get(), X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr))
         Fail("CertAddEncodedCertificateToStore");
@@ -228,9 +261,13 @@ const TestCertificate& ChainedCertificate()
     return Lookup(L"chained");
 }
 
-std::string TestCertificateFile(const std::wstring& name)
+std::string ReadTestCertificateFile(const std::wstring& name)
 {
-    return ReadFixture(name);
+    const std::wstring path = std::wstring(TEST_CERTIFICATE_DIR) + L"/" + name;
+    std::ifstream file(path.c_str(), std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read test certificate file");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 const TestCertificate& Rsa1024Certificate()
@@ -274,6 +311,11 @@ const TestCertificate& Sha1OnlyProviderCertificate()
     return Lookup(L"schannel");
 }
 
+const TestCertificate& CardCertificate()
+{
+    return Lookup(L"card");
+}
+
 std::vector<TestCertificate> SigningCertificates()
 {
     return {Rsa1024Certificate(), Rsa2048Certificate(), Rsa4096Certificate(), Rsa8192Certificate()};
@@ -295,4 +337,5 @@ void InstallTestCertificates()
     InstallAuthority(L"Root", L"chainroot");
     InstallAuthority(L"CA", L"chainca");
     InstallWithKey(my.get(), ChainedCertificate());
+    InstallOnCard(my.get(), CardCertificate());
 }

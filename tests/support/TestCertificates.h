@@ -35,11 +35,15 @@ const TestCertificate& Sha1OnlyProviderCertificate();
 // root in "Root". Its name and the CA's carry characters that RFC 4514
 // escapes; openssl's text of each name lies beside the certificates.
 const TestCertificate& ChainedCertificate();
-// A file made beside the test certificates (<name>.subject.txt, ...), as bytes.
-std::string TestCertificateFile(const std::wstring& name);
+// An RSA certificate whose key lives on the test smart card: a provider that
+// the tests pull out of its reader and put back (CardReader.h).
+const TestCertificate& CardCertificate();
 
 // The four certificates with usable private keys, smallest key first.
 std::vector<TestCertificate> SigningCertificates();
+
+// A file made beside the certificates (for example "rsa2048.key.blob"), as bytes.
+std::string ReadTestCertificateFile(const std::wstring& name);
 
 // Puts every test certificate into "MY" unless it is there already in the
 // expected state. Throws std::runtime_error naming what failed.
@@ -47,5 +51,6 @@ void InstallTestCertificates();
 
 // Name of the key container that the unusable certificate points at.
 extern const wchar_t kMissingKeyContainer[];
-// Name under which the refusing provider is installed.
+// Names under which the refusing and the card provider are installed.
 extern const wchar_t kRefusingProvider[];
+extern const wchar_t kCardProvider[];

@@ -4,7 +4,8 @@
 # checks that a tampered copy fails.
 #   verify-signed-output.sh <output directory> <certificate directory>
 # Files are named <case>.<certificate>.<kind>.xml; the last Signature of each
-# file is the one to verify.
+# file is the one to verify. The certificate directory holds
+# <certificate>.cert.pem and, where there is one, <certificate>.pub.pem.
 set -uo pipefail
 out="$1"
 certs="$2"
@@ -86,8 +87,10 @@ for file in "${files[@]}"; do
   [[ $kind != without-keyinfo-in-document ]] && (( !has_key_value && !has_certificate )) && kind=no-key-in-keyinfo
   case "$kind" in
     signed|signature-in-document)
-      if (( has_key_value )); then
-        # The key from KeyValue alone.
+      # The key from KeyValue alone. xmlsec1 1.2 reads no dsig11:ECKeyValue
+      # (1.3 does): Santuario checks that one
+      # (verify-signed-output-santuario.sh).
+      if (( has_key_value )) && ! grep -q '<dsig11:ECKeyValue' "$file"; then
         key_value_only "$file" > "$work/$name.keyvalue.xml"
         key_value_only "$tampered" > "$work/$name.keyvalue.tampered.xml"
         expect pass "key from KeyValue" "$work/$name.keyvalue.xml"
@@ -100,8 +103,11 @@ for file in "${files[@]}"; do
       fi
       ;;
     without-keyinfo-in-document|no-key-in-keyinfo)
-      expect pass "public key given" "$file" --pubkey-pem "$pub"
-      expect fail "tampered, public key given" "$tampered" --pubkey-pem "$pub"
+      # The public key's own file where there is one, else the certificate's.
+      key=(--pubkey-pem "$pub")
+      [[ -f "$pub" ]] || key=(--pubkey-cert-pem "$pem")
+      expect pass "public key given" "$file" "${key[@]}"
+      expect fail "tampered, public key given" "$tampered" "${key[@]}"
       ;;
     *)
       echo "FAILED: $(basename "$file"): unknown kind '$kind'"

@@ -14,9 +14,12 @@ import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.apache.xml.security.Init;
 import org.apache.xml.security.keys.KeyInfo;
+import org.apache.xml.security.keys.content.KeyValue;
+import org.apache.xml.security.keys.content.keyvalues.ECKeyValue;
 import org.apache.xml.security.signature.XMLSignature;
 import org.apache.xml.security.utils.Constants;
 import org.w3c.dom.Attr;
+import org.apache.xml.security.utils.XMLUtils;
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
 import org.w3c.dom.NamedNodeMap;
@@ -73,7 +76,7 @@ public final class Verify {
     private static PublicKey key(KeyInfo keyInfo, String source, String certificate) throws Exception {
         switch (source) {
             case "keyvalue":
-                return keyInfo.itemKeyValue(0).getPublicKey();
+                return keyValue(keyInfo.itemKeyValue(0));
             case "x509":
                 return keyInfo.itemX509Data(0).itemCertificate(0).getX509Certificate().getPublicKey();
             case "certificate":
@@ -83,5 +86,15 @@ public final class Verify {
             default:
                 throw new IllegalArgumentException("unknown key source " + source);
         }
+    }
+
+    // KeyValue reads RSA and DSA keys itself; the dsig11 elliptic-curve form has a class of its own.
+    private static PublicKey keyValue(KeyValue value) throws Exception {
+        PublicKey key = value.getPublicKey();
+        if (key != null) {
+            return key;
+        }
+        Element ec = XMLUtils.selectDs11Node(value.getElement().getFirstChild(), "ECKeyValue", 0);
+        return ec == null ? null : new ECKeyValue(ec, value.getBaseURI()).getPublicKey();
     }
 }

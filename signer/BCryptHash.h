@@ -1,0 +1,33 @@
+#pragma once
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <xsec/enc/XSECCryptoHash.hpp>
+
+// A digest for xml-security-c made by CNG, for the hashes that the library's
+// CryptoAPI provider cannot make (SHA-384). Throws the library's crypto
+// exception when CNG refuses a step.
+class CBCryptHash : public XSECCryptoHash {
+public:
+    explicit CBCryptHash(HashType type);
+    ~CBCryptHash() override;
+    CBCryptHash(const CBCryptHash&) = delete;
+    CBCryptHash& operator=(const CBCryptHash&) = delete;
+
+    // Whether CNG makes this kind of hash here.
+    static bool Makes(HashType type) noexcept;
+
+    void reset() override;
+    void hash(unsigned char* data, unsigned int length) override;
+    unsigned int finish(unsigned char* hash, unsigned int maxLength) override;
+    HashType getHashType() const override { return m_type; }
+    void setKey(const XSECCryptoKey* key) override;
+
+private:
+    void CloseHash() noexcept;
+
+    HashType m_type;
+    BCRYPT_ALG_HANDLE m_algorithm = nullptr;
+    BCRYPT_HASH_HANDLE m_hash = nullptr;
+    DWORD m_length = 0;
+};

@@ -1,0 +1,64 @@
+#include "NCryptEcKey.h"
+
+#include "Base64Text.h"
+#include "PrivateKeyFailure.h"
+
+#include <xsec/enc/XSECCryptoException.hpp>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const XMLCh* CNCryptEcKey::getProviderName() const
+{
+    return u"NCrypt";
+}
+
+XSECCryptoKey* CNCryptEcKey::clone() const
+{
+    return new CNCryptEcKey(m_key, m_curve);
+}
+
+bool CNCryptEcKey::verifyBase64SignatureDSA(unsigned char* hashBuf, unsigned int hashLen, char* base64Signature,
+                                            unsigned int sigLen) const
+{
+    // The library hands the text as the document carries it: white space is not part of it.
+    std::wstring text;
+    for (const char* c = base64Signature; c != base64Signature + sigLen; ++c)
+        if (!isspace(static_cast<unsigned char>(*c)))
+            text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    std::string signature;
+    if (!DecodeBase64(text, signature) || signature.size() != 2 * m_curve.keyBytes)
+        return false;
+    return NCryptVerifySignature(m_key, nullptr, hashBuf, hashLen,
+                                 reinterpret_cast<BYTE*>(const_cast<char*>(signature.data())),
+                                 static_cast<DWORD>(signature.size()), 0) == ERROR_SUCCESS;
+}
+
+unsigned int CNCryptEcKey::signBase64SignatureDSA(unsigned char* hashBuf, unsigned int hashLen,
+                                                  char* base64SignatureBuf, unsigned int base64SignatureBufLen) const
+{
+    // Sized by the curve, not by the provider's size query: Wine's answers
+    // the size of one half.
+    std::vector<BYTE> signature(2 * m_curve.keyBytes);
+    DWORD written = 0;
+    const SECURITY_STATUS status = NCryptSignHash(m_key, nullptr, hashBuf, hashLen, signature.data(),
+                                                  static_cast<DWORD>(signature.size()), &written, 0);
+    if (status != ERROR_SUCCESS)
+        throw PrivateKeyFailure(static_cast<DWORD>(status));
+    if (written != signature.size())
+        throw XSECCryptoException(XSECCryptoException::ECError,
+                                  "NCrypt:EC - the signature is not twice the curve's size");
+    const std::string text = EncodeBase64(signature.data(), signature.size());
+    if (text.size() >= base64SignatureBufLen)
+        throw XSECCryptoException(XSECCryptoException::ECError, "NCrypt:EC - the signature does not fit its buffer");
+    memcpy(base64SignatureBuf, text.data(), text.size());
+    return static_cast<unsigned int>(text.size());
+}
+
+void CNCryptEcKey::loadPublicKeyBase64(const char*, const char*, unsigned int)
+{
+    throw XSECCryptoException(XSECCryptoException::UnsupportedError,
+                              "NCrypt:EC - a key over a private key handle takes no other public key");
+}

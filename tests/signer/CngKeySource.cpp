@@ -1,0 +1,18 @@
+#include "CngKeySource.h"
+
+#include "CngTestKeys.h"
+
+#include <utility>
+
+KeyAcquisition AcquiringFrom(CngKeySource& source)
+{
+    return [&source](PCCERT_CONTEXT certificate, DWORD&) {
+        ++source.acquisitions;
+        UniqueNCryptHandle key = ImportCngKey(source.keyBlobFile);
+        if (source.callerFrees)
+            return SigningKeyHandle(key.release(), CERT_NCRYPT_KEY_SPEC, true, certificate);
+        SigningKeyHandle lentKey(key.get(), CERT_NCRYPT_KEY_SPEC, false, certificate);
+        source.lent.push_back(std::move(key));
+        return lentKey;
+    };
+}
