@@ -12,11 +12,9 @@ Files are named <document>.<certificate><method><shape>.<kind>.xml,
 the method "" for RSA-SHA1, "-sha256" or "-sha512", the shape "" for the
 default one or "+name" (what it changes is in SHAPES), and XAdES ones
 <document>.<certificate>.<form>.<kind>.xml (ConformanceSigningTest.cpp names
-the forms); the last Signature of each file is the one checked."""
-library). Files are named <document>.<certificate><method>.<kind>.xml, the method
-"" for RSA-SHA1, "-sha256" or "-sha512"; the last Signature of each file is
-the one checked. With --ecdsa, the ECDSA columns instead: ecdsa256-ecdsa-sha256
-and ecdsa384-ecdsa-sha384, whose certificates lie beside the texts."""
+the forms); the last Signature of each file is the one checked. With
+--ecdsa, the ECDSA columns instead: ecdsa256-ecdsa-sha256 and
+ecdsa384-ecdsa-sha384, whose certificates lie beside the texts."""
 import base64
 import concurrent.futures
 import hashlib
@@ -63,7 +61,7 @@ XADES_ONLY = ("xadesjs", "xades-properties")
 # Shape suffix -> libxml2's canonicalisation mode (0: 1.0, 1: exclusive, 2: 1.1).
 SHAPES = {"": 0, "+exc": 1, "+c14n11": 2, "+id": 0, "+id-exc": 1, "+id-c14n11": 2, "+location": 0,
           "+location-exc": 1, "+id-location": 0, "+keyinfo": 0}
-VARIANT = re.compile(r"^(?P<certificate>[a-z0-9]+)(?P<method>-sha\d+)?(?P<shape>\+[a-z0-9-]+)?$")
+VARIANT = re.compile(r"^(?P<certificate>[a-z0-9]+)(?P<method>-(?:ecdsa-)?sha\d+)?(?P<shape>\+[a-z0-9-]+)?$")
 
 # Key sources that each verifier reads: keyvalue and x509 from the signature's
 # KeyInfo, certificate from the test certificate's file.
@@ -94,6 +92,42 @@ def sources_for(verifier, kind, tampered, text, shape):
     key_info = text[text.rfind(signed_file.SIGNATURE_START):]
     held = {"keyvalue": "<KeyValue>" in key_info, "x509": "<X509Certificate>" in key_info, "certificate": True}
     return tuple(source for source in sources if held[source])
+
+
+def der_ecdsa_signature(raw):
+    """XML-DSig's r || s as the SEQUENCE { INTEGER r, INTEGER s } that openssl verifies."""
+    def integer(half):
+        value = half.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return b"\x02" + der_length(len(value)) + value
+
+    def der_length(n):
+        return bytes([n]) if n < 0x80 else bytes([0x81, n])
+
+    half = len(raw) // 2
+    body = integer(raw[:half]) + integer(raw[half:])
+    return b"\x30" + der_length(len(body)) + body
+
+
+def certificate_stems(certs, work, columns):
+    """Where each column's certificate files are: the certificate directory,
+    or for a certificate that comes as PEM only, its public key and DER form
+    made by openssl in the work directory."""
+    stems = {}
+    for certificate, _ in columns:
+        stem = os.path.join(certs, certificate)
+        if not os.path.exists(stem + ".pub.pem"):
+            made = os.path.join(work, "certificates", certificate)
+            os.makedirs(os.path.dirname(made), exist_ok=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-pubkey", "-noout", "-out",
+                            made + ".pub.pem"], check=True)
+            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-outform", "DER", "-out",
+                            made + ".cert.der"], check=True)
+            subprocess.run(["cp", stem + ".cert.pem", made + ".cert.pem"], check=True)
+            stem = made
+        stems[certificate] = stem
+    return stems
 
 
 def variant_of(file):
@@ -430,10 +464,7 @@ def c14n(jobs, certs, work):
             with open(stem + ".signed-info", "wb") as f:
                 f.write(signed_info)
             with open(stem + ".signature-value", "wb") as f:
-                f.write(value)
-            if ECDSA:
-                with open(stem + ".signature-value", "wb") as f:
-                    f.write(der_ecdsa_signature(value))
+                f.write(der_ecdsa_signature(value) if ECDSA else value)
             done = subprocess.run(["openssl", "dgst", "-" + hash_name, "-verify", certificate + ".pub.pem",
                                    "-signature", stem + ".signature-value", stem + ".signed-info"],
                                   capture_output=True, text=True)
@@ -445,49 +476,6 @@ def c14n(jobs, certs, work):
 
 VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n,
              "xadesjs": xadesjs, "xades-properties": xades_properties}
-def der_ecdsa_signature(raw):
-    """XML-DSig's r || s as the SEQUENCE { INTEGER r, INTEGER s } that openssl verifies."""
-    def integer(half):
-        value = half.lstrip(b"\0") or b"\0"
-        if value[0] & 0x80:
-            value = b"\0" + value
-        return b"\x02" + der_length(len(value)) + value
-
-    def der_length(n):
-        return bytes([n]) if n < 0x80 else bytes([0x81, n])
-
-    half = len(raw) // 2
-    body = integer(raw[:half]) + integer(raw[half:])
-    return b"\x30" + der_length(len(body)) + body
-
-
-def certificate_stems(certs, work, columns):
-    """Where each column's certificate files are: the certificate directory,
-    or for a certificate that comes as PEM only, its public key and DER form
-    made by openssl in the work directory."""
-    stems = {}
-    for certificate, _ in columns:
-        stem = os.path.join(certs, certificate)
-        if not os.path.exists(stem + ".pub.pem"):
-            made = os.path.join(work, "certificates", certificate)
-            os.makedirs(os.path.dirname(made), exist_ok=True)
-            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-pubkey", "-noout", "-out",
-                            made + ".pub.pem"], check=True)
-            subprocess.run(["openssl", "x509", "-in", stem + ".cert.pem", "-outform", "DER", "-out",
-                            made + ".cert.der"], check=True)
-            subprocess.run(["cp", stem + ".cert.pem", made + ".cert.pem"], check=True)
-            stem = made
-        stems[certificate] = stem
-    return stems
-
-
-def method_of(file):
-    """The method suffix of a file's certificate part: "rsa2048-sha256" gives "-sha256"."""
-    variant = os.path.basename(file).split(".")[1]
-    return variant[variant.index("-"):] if "-" in variant else ""
-
-
-VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n}
 ORIGINALS = {}
 # What each document says it is signed as, in a comment before its root:
 # <!-- signed as: ReferenceUri="#id" SignatureLocation="/path" -->
@@ -571,12 +559,12 @@ def main():
 
     failures = []
     jobs = {}
-    if verifier in XADES_VERIFIERS:
+    if verifier in XADES_VERIFIERS and not ECDSA:
         add_xades_jobs(verifier, signed_dir, certs, work, jobs, failures)
     for document in sorted(ORIGINALS) if verifier not in XADES_ONLY else ():
-        variants = [(f"{c}{m}", k) for m in METHODS for c in CERTIFICATES for k in KINDS]
-        shaped = shape_files(signed_dir, document)
-        if SIGNED_AS[document] and not any(variant.endswith("+keyinfo") for variant, _ in shaped):
+        variants = [(f"{c}{m}", k) for c, m in columns for k in KINDS]
+        shaped = [] if ECDSA else shape_files(signed_dir, document)
+        if not ECDSA and SIGNED_AS[document] and not any(variant.endswith("+keyinfo") for variant, _ in shaped):
             failures.append(f"{document}: the files of its shapes are not written")
         for variant, kind in variants + shaped:
             name = f"{document}.{variant}.{kind}"
@@ -605,30 +593,8 @@ def main():
                     if only[0] and only != (certificate, kind, source):
                         continue
                     job_id = f"{name}.{source}" + (".tampered" if copy else "")
-                    jobs[job_id] = (job_id, path, source, os.path.join(certs, certificate)), checked_as, kind, copy
-    for document in sorted(ORIGINALS):
-        for certificate, method in columns:
-            for kind in KINDS:
-                name = f"{document}.{certificate}{method}.{kind}"
-                file = os.path.join(signed_dir, name + ".xml")
-                if not os.path.exists(file):
-                    failures.append(f"{name}: not written")
-                    continue
-                with open(file, encoding="utf-8") as f:
-                    tampered = tamper(f.read())
-                if tampered is None:
-                    failures.append(f"{name}: no signature to tamper with")
-                    continue
-                tampered_file = os.path.join(work, name + ".tampered.xml")
-                with open(tampered_file, "w", encoding="utf-8", newline="") as f:
-                    f.write(tampered)
-                only = REDUCED.get((verifier, document), ((None,) * 3, ""))[0]
-                for copy, path in ((False, file), (True, tampered_file)):
-                    for source in sources_for(verifier, kind, copy):
-                        if only[0] and only != (certificate, kind, source):
-                            continue
-                        job_id = f"{name}.{source}" + (".tampered" if copy else "")
-                        jobs[job_id] = (job_id, path, source, stems[certificate]), document, kind, copy
+                    jobs[job_id] = (job_id, path, source, stems.get(certificate, os.path.join(certs, certificate))), \
+                        checked_as, kind, copy
 
     results = VERIFIERS[verifier]([job for job, *_ in jobs.values()], certs, work)
     passed = expected = 0
@@ -653,11 +619,11 @@ def main():
                 failures.append(f"{job_id}: does not verify: {why}")
         passed += good
 
-    if verifier == "c14n":
-        print("not checked: the shapes in C14N 1.1, which libxml2's Python binding cannot ask for")
     if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
         sources, why = ECDSA_UNREAD_SOURCES[verifier]
         print(f"not asked for {', '.join(sources)} on the ECDSA columns: {why}")
+    if verifier == "c14n":
+        print("not checked: the shapes in C14N 1.1, which libxml2's Python binding cannot ask for")
     for (who, document), (only, why) in REDUCED.items():
         if who == verifier:
             print(f"checked in one text of each method only: {document}.{'.'.join(only)}: {why}")
