@@ -4,7 +4,6 @@
 #include "SharedText.h"
 #include "SignatureProfile.h"
 #include "SignatureShape.h"
-#include "XadesSettings.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -61,7 +60,7 @@ public:
     bool SetKeyInfoContent(std::wstring_view words);
     // The XAdES settings (XadesSettings.h). Each setter refuses what cannot
     // be written into the signature, reports why and keeps the old value.
-    const XadesSettings& GetXadesSettings() const noexcept { return m_xades; }
+    const XadesSettings& GetXadesSettings() const noexcept { return m_shape.xades; }
     bool SetSignatureFormat(std::wstring_view name);
     bool SetSigningCertificateVersion(long version);
     bool SetSignaturePolicyId(std::wstring_view id);
@@ -69,7 +68,7 @@ public:
     bool SetSignaturePolicyDigest(std::wstring_view digest);
     bool SetSignaturePolicyDigestMethod(std::wstring_view name);
     bool SetSignerRole(std::wstring_view role);
-    void SetSignKeyInfo(bool sign) noexcept { m_xades.signKeyInfo = sign; }
+    void SetSignKeyInfo(bool sign) noexcept { m_shape.xades.signKeyInfo = sign; }
     // The SigningTime of the last successful Sign, empty when that made no XAdES signature.
     const std::wstring& GetSigningTime() const noexcept { return m_strSigningTime; }
 
@@ -98,7 +97,6 @@ private:
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
     SignatureShape m_shape;
-    XadesSettings m_xades;
     // Destroyed from the last up: the certificate before the store it came
     // from, the provider last.
     UniqueCryptProv m_hCryptProv;
