@@ -2,6 +2,7 @@
 #include "Canonicalization.h"
 #include "KeyInfoContent.h"
 #include "SignatureLocation.h"
+#include "XadesSettings.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct SignatureShape {
     std::vector<LocationStep> locationSteps;
     const Canonicalization* canonicalization = &DefaultCanonicalization();
     KeyInfoItems keyInfo = DefaultKeyInfoItems();
+    // The XAdES qualifying properties; none with the format XMLDSig.
+    XadesSettings xades;
 
     // Anything but a reference to the whole document in Canonical XML 1.0:
     // the reference names its canonicalisation after the enveloped transform.

@@ -1,6 +1,6 @@
 #include "XadesSettings.h"
 
-#include <cwctype>
+#include "ShortNames.h"
 
 namespace {
 
@@ -26,16 +26,6 @@ const DigestMethod kDigestMethods[] = {
     {L"sha256", L"http://www.w3.org/2001/04/xmlenc#sha256", 32},
     {L"sha512", L"http://www.w3.org/2001/04/xmlenc#sha512", 64},
 };
-
-bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view name) noexcept
-{
-    if (text.size() != name.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::towlower(text[i]) != std::towlower(name[i]))
-            return false;
-    return true;
-}
 
 bool IsHighSurrogate(wchar_t unit) noexcept
 {
@@ -66,7 +56,7 @@ const wchar_t* SignatureFormatName(SignatureFormat format) noexcept
 bool FindSignatureFormat(std::wstring_view name, SignatureFormat& format) noexcept
 {
     for (const FormatName& entry : kFormats) {
-        if (EqualsIgnoringCase(name, entry.name)) {
+        if (SameShortName(name, entry.name)) {
             format = entry.format;
             return true;
         }
@@ -77,7 +67,7 @@ bool FindSignatureFormat(std::wstring_view name, SignatureFormat& format) noexce
 const wchar_t* FindPolicyDigestMethod(std::wstring_view name) noexcept
 {
     for (const DigestMethod& method : kDigestMethods)
-        if (name == method.uri || EqualsIgnoringCase(name, method.shortName))
+        if (name == method.uri || SameShortName(name, method.shortName))
             return method.uri;
     return nullptr;
 }

@@ -6,7 +6,6 @@
 #include "SignatureProfile.h"
 #include "SignatureShape.h"
 #include "SigningKeyHandle.h"
-#include "XadesSettings.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -65,7 +64,7 @@ public:
     bool SetKeyInfoContent(std::wstring_view words);
     // The XAdES settings (XadesSettings.h). Each setter refuses what cannot
     // be written into the signature, reports why and keeps the old value.
-    const XadesSettings& GetXadesSettings() const noexcept { return m_xades; }
+    const XadesSettings& GetXadesSettings() const noexcept { return m_shape.xades; }
     bool SetSignatureFormat(std::wstring_view name);
     bool SetSigningCertificateVersion(long version);
     bool SetSignaturePolicyId(std::wstring_view id);
@@ -73,7 +72,7 @@ public:
     bool SetSignaturePolicyDigest(std::wstring_view digest);
     bool SetSignaturePolicyDigestMethod(std::wstring_view name);
     bool SetSignerRole(std::wstring_view role);
-    void SetSignKeyInfo(bool sign) noexcept { m_xades.signKeyInfo = sign; }
+    void SetSignKeyInfo(bool sign) noexcept { m_shape.xades.signKeyInfo = sign; }
     // The SigningTime of the last successful Sign, empty when that made no XAdES signature.
     const std::wstring& GetSigningTime() const noexcept { return m_strSigningTime; }
 
@@ -115,7 +114,6 @@ private:
     CErrorReporter m_errors;
     const SignatureProfile* m_pSignatureProfile = &DefaultSignatureProfile();
     SignatureShape m_shape;
-    XadesSettings m_xades;
     KeyAcquisition m_acquireKey = AcquireKeyOfCertificate;
     bool m_keepKey = false;
     // Destroyed from the last up: the private key, the certificate before the

@@ -134,8 +134,8 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
         return false;
     }
     const SignatureProfile& profile = *m_pSignatureProfile;
-    const bool xades = m_xades.format != SignatureFormat::XmlDsig;
-    if (xades && !CheckXadesSettings(m_xades, m_errors))
+    const bool xades = m_shape.xades.format != SignatureFormat::XmlDsig;
+    if (xades && !CheckXadesSettings(m_shape.xades, m_errors))
         return false;
     XSECProvider provider;
     DOMElement* root = document->getDocumentElement();
@@ -171,16 +171,16 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
 bool CXmlSigner::AddQualifyingProperties(DOMDocument* document, const BlankSignature& blank,
                                          const SignatureProfile& profile, std::wstring& signingTime)
 {
-    if (!CheckKeyInfoToSign(m_xades, blank.element, m_errors))
+    if (!CheckKeyInfoToSign(m_shape.xades, blank.element, m_errors))
         return false;
     const XMLCh* canonicalization = reinterpret_cast<const XMLCh*>(m_shape.canonicalization->uri);
     const XadesIds ids = ChooseXadesIds(document);
     SetSignatureIds(*blank.signature, blank.element, ids);
     signingTime = CurrentSigningTime();
     AppendQualifyingProperties(*blank.signature, blank.element, ids,
-                               {m_xades, profile, m_pCertContext.get(), signingTime});
+                               {m_shape.xades, profile, m_pCertContext.get(), signingTime});
     AddSignedPropertiesReference(*blank.signature, ids, profile, canonicalization);
-    if (m_xades.signKeyInfo)
+    if (m_shape.xades.signKeyInfo)
         AddKeyInfoReference(*blank.signature, ids, profile, canonicalization);
     return true;
 }

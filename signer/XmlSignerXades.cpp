@@ -18,7 +18,7 @@ const wchar_t kNotWritable[] =
 
 bool CXmlSigner::SetSignatureFormat(std::wstring_view name)
 {
-    if (!FindSignatureFormat(name, m_xades.format)) {
+    if (!FindSignatureFormat(name, m_shape.xades.format)) {
         m_errors.Report(kUnknownSignatureFormat);
         return false;
     }
@@ -31,7 +31,7 @@ bool CXmlSigner::SetSigningCertificateVersion(long version)
         m_errors.Report(kUnknownSigningCertificateVersion);
         return false;
     }
-    m_xades.signingCertificateVersion = static_cast<int>(version);
+    m_shape.xades.signingCertificateVersion = static_cast<int>(version);
     return true;
 }
 
@@ -41,7 +41,7 @@ bool CXmlSigner::SetSignaturePolicyId(std::wstring_view id)
         return Refused(m_errors, L"SignaturePolicyId",
                        L" cannot be written into XML: it holds white space, a control character, an unpaired "
                        L"surrogate or a noncharacter.");
-    m_xades.policyId = id;
+    m_shape.xades.policyId = id;
     return true;
 }
 
@@ -49,7 +49,7 @@ bool CXmlSigner::SetSignaturePolicyDescription(std::wstring_view description)
 {
     if (!IsWritableText(description))
         return Refused(m_errors, L"SignaturePolicyDescription", kNotWritable);
-    m_xades.policyDescription = description;
+    m_shape.xades.policyDescription = description;
     return true;
 }
 
@@ -60,7 +60,7 @@ bool CXmlSigner::SetSignaturePolicyDigest(std::wstring_view digest)
         return Refused(m_errors, L"SignaturePolicyDigest",
                        L" is not base64 text (the letters, digits, + and /, padded with = to a multiple of four "
                        L"characters, without white space).");
-    m_xades.policyDigest = digest;
+    m_shape.xades.policyDigest = digest;
     return true;
 }
 
@@ -71,7 +71,7 @@ bool CXmlSigner::SetSignaturePolicyDigestMethod(std::wstring_view name)
         m_errors.Report(kUnknownPolicyDigestMethod);
         return false;
     }
-    m_xades.policyDigestMethod = method;
+    m_shape.xades.policyDigestMethod = method;
     return true;
 }
 
@@ -79,6 +79,6 @@ bool CXmlSigner::SetSignerRole(std::wstring_view role)
 {
     if (!IsWritableText(role))
         return Refused(m_errors, L"SignerRole", kNotWritable);
-    m_xades.signerRole = role;
+    m_shape.xades.signerRole = role;
     return true;
 }

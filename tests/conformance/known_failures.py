@@ -20,6 +20,8 @@ XMLDSIGJS_INHERITED_XML_ATTRIBUTES = ("xmldsigjs, the canonicaliser of xadesjs, 
                                       "on the apex of a document subset (xmlsec1 and Santuario do)")
 # The verifiers that read the whole document; xadesjs verifies its root element only.
 WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "mono", "xml-crypto", "c14n")
+XMLDSIGJS_ENVELOPED = ("xmldsigjs's enveloped-signature transform removes every Signature child of the root, not "
+                       "only the one that holds the reference")
 
 OUTSIDE_ROOT = ("the digest covers the root element without the processing instructions around it, as SignedXml "
                 "carries it; the original text keeps them")
@@ -92,9 +94,9 @@ EXPECTED_FAILURES = [
     ("mono", "xml-id+*location", KINDS, MONO_BELOW_THE_ROOT),
     ("mono", "ubl-invoice-prefixes-on-the-way-down+location", KINDS, MONO_BELOW_THE_ROOT),
     ("mono", "earlier-signature-by-id+id-location", KINDS, MONO_BELOW_THE_ROOT),
-    ("xadesjs", "already-signed", KINDS,
-     "xmldsigjs's enveloped-signature transform removes every Signature child of the root, not only the one "
-     "that holds the reference"),
+    ("xadesjs", "already-signed", KINDS, XMLDSIGJS_ENVELOPED),
+    ("xadesjs", "earlier-signature-by-id", KINDS, XMLDSIGJS_ENVELOPED),
+    ("xadesjs", "id-on-deep-element", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
     ("xadesjs", "doctype-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "doctype-external-and-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "entity-with-carriage-return", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
