@@ -1,8 +1,10 @@
 // Every corpus document signed through the control with each key size and
-// each signature method; the texts that it hands out are written for the
-// independent verifiers on the Linux side. Files are named
-// <document>.<certificate><method>.<kind>.xml, the method "" for RSA-SHA1
-// (the default, which the control is not told), "-sha256" or "-sha512".
+// each signature method, and in each shape that applies to it (RSA 2048,
+// RSA-SHA1); the texts that it hands out are written for the independent
+// verifiers on the Linux side. Files are named
+// <document>.<certificate><method><shape>.<kind>.xml, the method "" for
+// RSA-SHA1 (the default, which the control is not told), "-sha256" or
+// "-sha512", the shape "" for the default one or "+name".
 #include "BoxWatcher.h"
 #include "ControlModule.h"
 #include "CorpusDocument.h"
@@ -10,6 +12,10 @@
 #include "TestCertificates.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +57,21 @@ protected:
         return {TextOf(*GetProperty(m_control.get(), L"SignedXml").result.get()),
                 TextOf(*GetProperty(m_control.get(), L"Signature").result.get()),
                 TextOf(*GetProperty(m_control.get(), L"SignatureWithoutKeyInfo").result.get())};
+    }
+
+    // The shape members written as given (nullptr: left as they are).
+    void SetShape(const wchar_t* referenceUri, const wchar_t* location, const wchar_t* canonicalization,
+                  const wchar_t* keyInfo)
+    {
+        const std::pair<const wchar_t*, const wchar_t*> members[] = {{L"ReferenceUri", referenceUri},
+                                                                     {L"SignatureLocation", location},
+                                                                     {L"Canonicalization", canonicalization},
+                                                                     {L"KeyInfoContent", keyInfo}};
+        for (const auto& [name, value] : members)
+            if (value) {
+                EXPECT_EQ(PutProperty(m_control.get(), name, *StringValue(value).get()), S_OK);
+                EXPECT_EQ(TextOf(*GetProperty(m_control.get(), L"LastError").result.get()), L"");
+            }
     }
 
     OleSession m_ole;
@@ -96,6 +117,91 @@ TEST_P(SignedThroughTheControl, WithEveryKeySizeAndMethod)
             Output().Write(stem + L"without-keyinfo-in-document.xml",
                            original.substr(0, rootEnd) + out.withoutKeyInfo + original.substr(rootEnd));
         }
+    }
+}
+
+// A document says what it is signed as, in a comment before its root:
+// <!-- signed as: ReferenceUri="#id" SignatureLocation="/path" -->
+std::wstring SignedAs(const std::wstring& text, const std::wstring& setting)
+{
+    const size_t comment = text.find(L"<!-- signed as:");
+    if (comment == std::wstring::npos)
+        return L"";
+    const size_t at = text.find(L" " + setting + L"=\"", comment);
+    if (at == std::wstring::npos || at > text.find(L"-->", comment))
+        return L"";
+    const size_t start = at + setting.size() + 3;
+    return text.substr(start, text.find(L'"', start) - start);
+}
+
+// The other shapes: each applies to the documents that name what it needs.
+struct Shape {
+    const wchar_t* suffix;
+    bool byId;        // the document's ReferenceUri
+    bool atLocation;  // the document's SignatureLocation
+    const wchar_t* canonicalization;
+    const wchar_t* keyInfo;  // nullptr: the default
+};
+
+const Shape kShapes[] = {
+    {L"+exc", false, false, L"exc-c14n", nullptr},
+    {L"+c14n11", false, false, L"c14n11", nullptr},
+    // NF-e's: by Id, enveloped then C14N 1.0, the certificate alone.
+    {L"+id", true, false, L"c14n", L"X509Certificate"},
+    {L"+id-exc", true, false, L"exc-c14n", nullptr},
+    {L"+id-c14n11", true, false, L"c14n11", nullptr},
+    {L"+location", false, true, L"c14n", nullptr},
+    {L"+location-exc", false, true, L"exc-c14n", nullptr},
+    {L"+id-location", true, true, L"c14n", nullptr},
+};
+
+// The Signature goes in front of the end tag of the location's element:
+// corpus documents keep that element's end tag the last of its name.
+std::wstring LocationEndTag(const std::wstring& location)
+{
+    std::wstring last = location.substr(location.rfind(L'/') + 1);
+    last = last.substr(0, last.find(L'['));
+    return L"</" + last + L">";
+}
+
+TEST_P(SignedThroughTheControl, InEveryShapeThatApplies)
+{
+    const CorpusFile& document = GetParam();
+    const std::wstring text = ReadDocumentText(document.path);
+    const std::wstring original = AsUtf8Document(text);
+    const std::wstring referenceUri = SignedAs(text, L"ReferenceUri");
+    const std::wstring location = SignedAs(text, L"SignatureLocation");
+
+    std::vector<std::pair<Shape, const TestCertificate*>> shapes;
+    for (const Shape& shape : kShapes)
+        if ((!shape.byId || !referenceUri.empty()) && (!shape.atLocation || !location.empty()))
+            shapes.emplace_back(shape, &Rsa2048Certificate());
+    // Every KeyInfo item, with the certificate under a CA, for the documents of the new shapes.
+    if (!referenceUri.empty() || !location.empty())
+        shapes.emplace_back(Shape{L"+keyinfo", false, false, L"c14n",
+                                  L"X509Chain X509IssuerSerial X509SubjectName KeyValue"},
+                            &ChainedCertificate());
+
+    for (const auto& [shape, certificate] : shapes) {
+        const std::wstring variant = certificate->name + shape.suffix;
+        SCOPED_TRACE(std::string(variant.begin(), variant.end()));
+        SetShape(shape.byId ? referenceUri.c_str() : L"", shape.atLocation ? location.c_str() : L"",
+                 shape.canonicalization, shape.keyInfo ? shape.keyInfo : L"KeyValue X509Certificate");
+        const HandedOut out = Sign(*certificate, nullptr, text);
+        ASSERT_FALSE(out.signature.empty());
+        const std::wstring endTag =
+            shape.atLocation ? LocationEndTag(location) : original.substr(original.rfind(L"</"));
+        const std::wstring parentEnd = endTag.substr(0, endTag.find(L'>') + 1);
+        EXPECT_NE(out.signedXml.find(out.signature + parentEnd), std::wstring::npos);
+
+        const size_t insertAt = original.rfind(parentEnd);
+        ASSERT_NE(insertAt, std::wstring::npos);
+        const std::wstring stem = std::wstring(document.name.begin(), document.name.end()) + L"." + variant + L".";
+        Output().Write(stem + L"signed.xml", out.signedXml);
+        Output().Write(stem + L"signature-in-document.xml",
+                       original.substr(0, insertAt) + out.signature + original.substr(insertAt));
+        Output().Write(stem + L"without-keyinfo-in-document.xml",
+                       original.substr(0, insertAt) + out.withoutKeyInfo + original.substr(insertAt));
     }
 }
 

@@ -251,6 +251,100 @@ TEST_F(HostileInput, NullStringIsAnEmptyText)
     EXPECT_TRUE(RefusedWith(outcome, m_first, kParseError));
 }
 
+struct HostileShape {
+    const char* name;
+    std::wstring xml;
+    std::wstring referenceUri;
+    std::wstring location;
+    std::wstring refusal;  // the box's text; empty: signs
+};
+
+std::wstring Nested(const wchar_t* name, int depth)
+{
+    return Repeated(std::wstring(L"<") + name + L">", depth) + Repeated(std::wstring(L"</") + name + L">", depth);
+}
+
+std::wstring PathOf(const wchar_t* name, int steps)
+{
+    return Repeated(std::wstring(L"/") + name, steps);
+}
+
+// Ids and locations that try to make the signature cover something else
+// than it says, or the search run away: each signs in the shape asked, or is
+// refused with one box.
+TEST_F(HostileInput, ShapesEndAsPromised)
+{
+    const std::wstring dsig = L"xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+    const std::wstring earlier =
+        L"<Signature " + dsig + L" Id=\"old\"><SignedInfo/><Object><slot/></Object></Signature>";
+    const HostileShape cases[] = {
+        {"two elements with the Id", L"<r><a Id=\"x\"/><b Id=\"x\"/></r>", L"#x", L"",
+         L"More than one element has the Id 'x'."},
+        {"an Id and an xml:id of the same value", L"<r><a Id=\"x\"/><b xml:id=\"x\"/></r>", L"#x", L"",
+         L"More than one element has the Id 'x'."},
+        {"an Id in an entity's text used twice", L"<!DOCTYPE r [<!ENTITY e \"<a Id='x'/>\">]><r>&e;<b>&e;</b></r>",
+         L"#x", L"", L"More than one element has the Id 'x'."},
+        {"a DTD's ID and an Id of the same value",
+         L"<!DOCTYPE r [<!ATTLIST a key ID #IMPLIED>]><r><a key=\"x\"/><b id=\"x\"/></r>", L"#x", L"",
+         L"More than one element has the Id 'x'."},
+        {"an Id in a namespace is none", L"<r xmlns:p=\"urn:p\"><a p:Id=\"x\"/></r>", L"#x", L"",
+         L"No element has the Id 'x'."},
+        {"an Id naming the root", L"<r Id=\"x\"><a/></r>", L"#x", L"", L""},
+        {"an Id inside an earlier Signature", L"<r>" + earlier + L"<a/></r>", L"#old", L"", L""},
+        {"a location inside an earlier Signature",
+         L"<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">" + earlier + L"</r>", L"",
+         L"/r/ds:Signature/ds:Object/ds:slot", L""},
+        {"a location inside the signed element", L"<r><a Id=\"x\"><b/></a></r>", L"#x", L"/r/a/b", L""},
+        {"an undeclared prefix", L"<r><a/></r>", L"", L"/r/p:a", L"No element at the signature location '/r/p:a'."},
+        {"a prefix declared below the step", L"<r><a><p:b xmlns:p=\"urn:p\"/></a></r>", L"", L"/r/p:a",
+         L"No element at the signature location '/r/p:a'."},
+        {"a position past the last", L"<r><a/></r>", L"", L"/r/a[2147483647]",
+         L"No element at the signature location '/r/a[2147483647]'."},
+        {"a path deeper than the document", L"<a><a/></a>", L"", PathOf(L"a", 3000),
+         L"No element at the signature location '" + PathOf(L"a", 3000) + L"'."},
+        {"a path to the deepest of 900 elements", Nested(L"a", 900), L"", PathOf(L"a", 900), L""},
+    };
+    for (const HostileShape& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(SignText(m_control.get(), L"<doc>first</doc>"));
+        ASSERT_EQ(PutProperty(m_control.get(), L"ReferenceUri", *StringValue(c.referenceUri.c_str()).get()), S_OK);
+        ASSERT_EQ(PutProperty(m_control.get(), L"SignatureLocation", *StringValue(c.location.c_str()).get()), S_OK);
+        const SignOutcome outcome = WatchedSign(m_control.get(), c.xml);
+        ASSERT_EQ(PutProperty(m_control.get(), L"ReferenceUri", *StringValue(L"").get()), S_OK);
+        ASSERT_EQ(PutProperty(m_control.get(), L"SignatureLocation", *StringValue(L"").get()), S_OK);
+        EXPECT_TRUE(KeptPromise(outcome, m_first));
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(RefusedWith(outcome, m_first, c.refusal));
+            continue;
+        }
+        ASSERT_TRUE(outcome.result) << Narrow(outcome.boxes.empty() ? L"" : outcome.boxes[0].text);
+        EXPECT_NE(outcome.after.signedXml.find(L"<Reference URI=\"" + c.referenceUri + L"\">"), std::wstring::npos);
+        SignedOutput().Write(L"shape-" + FileStem(c.name) + L".rsa2048.signed.xml", outcome.after.signedXml);
+    }
+}
+
+// A malformed location is refused when it is written, however long it is,
+// and a long one that is well-formed is taken.
+TEST_F(HostileInput, LongLocationsAreReadInOnePass)
+{
+    std::wstring malformed = PathOf(L"a", 256 * 1024) + L"[0]";
+    std::wstring wellFormed = PathOf(L"a[7]", 256 * 1024);
+    for (const auto& [path, taken] : {std::pair<const std::wstring&, bool>{malformed, false}, {wellFormed, true}}) {
+        BoxWatcher boxes;
+        ASSERT_EQ(PutProperty(m_control.get(), L"SignatureLocation", *StringValue(path.c_str()).get()), S_OK);
+        EXPECT_EQ(TextOf(*GetProperty(m_control.get(), L"SignatureLocation").result.get()) == path, taken);
+        EXPECT_EQ(boxes.Boxes().size(), taken ? 0u : 1u) << Describe(boxes.Boxes());
+    }
+    // Without a box: a box of a megabyte's text takes the platform a minute to lay out.
+    ASSERT_EQ(PutProperty(m_control.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
+    const SignOutcome outcome = WatchedSign(m_control.get(), L"<a><a/></a>");
+    EXPECT_FALSE(outcome.result);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(TextOf(*GetProperty(m_control.get(), L"LastError").result.get()),
+              L"No element at the signature location '" + wellFormed + L"'.");
+    EXPECT_EQ(outcome.after, m_first);
+}
+
 // Whether a named file exists must make no difference, and no content of one may show.
 TEST_F(HostileInput, LocalFilesAreNeverRead)
 {

@@ -89,13 +89,12 @@ const std::wstring kNfe =
     L"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35080599999090910270550010000000011518005123\" "
     L"versao=\"4.00\"><ide><cUF>35</cUF></ide><emit><CNPJ>99999090910270</CNPJ></emit></infNFe></NFe>";
 
-const std::wstring kUbl =
-    L"<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-    L"xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
-    L"<ext:UBLExtensions xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\">"
-    L"<ext:UBLExtension><ext:ExtensionContent><Other/></ext:ExtensionContent></ext:UBLExtension>"
-    L"<ext:UBLExtension><ext:ExtensionContent></ext:ExtensionContent></ext:UBLExtension>"
-    L"</ext:UBLExtensions><cbc:ID>F001-1</cbc:ID></Invoice>";
+const std::wstring kUbl = L"<Invoice xmlns=\"urn:example:ubl:Invoice-2\" "
+                          L"xmlns:cbc=\"urn:example:ubl:CommonBasicComponents-2\">"
+                          L"<ext:UBLExtensions xmlns:ext=\"urn:example:ubl:CommonExtensionComponents-2\">"
+                          L"<ext:UBLExtension><ext:ExtensionContent><Other/></ext:ExtensionContent></ext:UBLExtension>"
+                          L"<ext:UBLExtension><ext:ExtensionContent></ext:ExtensionContent></ext:UBLExtension>"
+                          L"</ext:UBLExtensions><cbc:ID>F001-1</cbc:ID></Invoice>";
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SignedShape,
@@ -123,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                   L"</ext:ExtensionContent>",
                   {L"<ext:ExtensionContent><Other/></ext:ExtensionContent>",
                    L"<ext:ExtensionContent><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" "
-                   L"xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
-                   L"xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\">",
+                   L"xmlns:cbc=\"urn:example:ubl:CommonBasicComponents-2\" "
+                   L"xmlns:ext=\"urn:example:ubl:CommonExtensionComponents-2\">",
                    L"<Reference URI=\"\"><Transforms>" + std::wstring(kEnveloped) + L"</Transforms>",
                    L"</Signature></ext:ExtensionContent></ext:UBLExtension></ext:UBLExtensions>"}},
         ShapeCase{"ExclusiveWholeDocument",

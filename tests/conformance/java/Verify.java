@@ -10,13 +10,17 @@ import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.security.PublicKey;
 import java.security.cert.CertificateFactory;
+import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.apache.xml.security.Init;
 import org.apache.xml.security.keys.KeyInfo;
 import org.apache.xml.security.signature.XMLSignature;
 import org.apache.xml.security.utils.Constants;
+import org.w3c.dom.Attr;
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
+import org.w3c.dom.NamedNodeMap;
+import org.w3c.dom.Node;
 import org.w3c.dom.NodeList;
 
 public final class Verify {
@@ -41,10 +45,29 @@ public final class Verify {
         // The signer never reads an external subset; neither does the verifier.
         factory.setFeature("http://apache.org/xml/features/nonvalidating/load-external-dtd", false);
         Document document = factory.newDocumentBuilder().parse(new File(file));
+        registerIds(document.getDocumentElement());
         NodeList signatures = document.getElementsByTagNameNS(Constants.SignatureSpecNS, "Signature");
         Element last = (Element) signatures.item(signatures.getLength() - 1);
         XMLSignature signature = new XMLSignature(last, new File(file).toURI().toString(), true);
         return signature.checkSignatureValue(key(signature.getKeyInfo(), source, certificate));
+    }
+
+    // An attribute without a namespace named Id, ID or id, and xml:id, are Ids
+    // to the signer; the DTD's ID attributes the parser knows by itself.
+    private static void registerIds(Element element) {
+        NamedNodeMap attributes = element.getAttributes();
+        for (int i = 0; i < attributes.getLength(); ++i) {
+            Attr attribute = (Attr) attributes.item(i);
+            String namespace = attribute.getNamespaceURI();
+            String name = attribute.getLocalName();
+            if (namespace == null && (name.equals("Id") || name.equals("ID") || name.equals("id")))
+                element.setIdAttributeNS(null, name, true);
+            else if (XMLConstants.XML_NS_URI.equals(namespace) && name.equals("id"))
+                element.setIdAttributeNS(namespace, name, true);
+        }
+        for (Node child = element.getFirstChild(); child != null; child = child.getNextSibling())
+            if (child instanceof Element)
+                registerIds((Element) child);
     }
 
     private static PublicKey key(KeyInfo keyInfo, String source, String certificate) throws Exception {
