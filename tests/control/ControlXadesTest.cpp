@@ -350,8 +350,8 @@ TEST_F(ControlXades, RecipesOfTheReadme)
           {L"SignKeyInfo", L"true"}},
          L"<Reference URI=\"#KeyInfo-1\">"},
         {L"dian",
-         L"<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-         L"xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\">"
+         L"<Invoice xmlns=\"urn:example:ubl:schema:xsd:Invoice-2\" "
+         L"xmlns:ext=\"urn:example:ubl:schema:xsd:CommonExtensionComponents-2\">"
          L"<ext:UBLExtensions><ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension>"
          L"<ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension></ext:UBLExtensions>"
          L"<ID>SETP990000002</ID></Invoice>",
