@@ -23,7 +23,11 @@ for arch in "${archs[@]}"; do
     "$root/scripts/wine/ensure-prefix.sh"
     "$root/scripts/wine/start-services.sh"
     cd "${build[$arch]}"
-    ctest --output-on-failure -j "$(nproc)" "$@"
+    # Wine's X11 driver under Xvfb now and then ends a program with an X
+    # error while a window opens (BadMatch in X_CreateGC, once in signer_test
+    # as a message box opened): a test that fails runs once more, and the
+    # failed run's output stays in the log.
+    ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
   ) || status=1
 done
 echo "== the format check" >&2
