@@ -100,11 +100,7 @@ TEST_P(SignedWithEcKeys, WithEachCurveAndItsMethod)
 
 std::string DocumentName(const testing::TestParamInfo<CorpusFile>& info)
 {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return CorpusTestName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SignedWithEcKeys,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -104,4 +105,13 @@ std::wstring AsUtf8Document(const std::wstring& text)
     if (valueEnd > end)
         return text;
     return text.substr(0, name) + L"encoding=\"UTF-8\"" + text.substr(valueEnd + 1);
+}
+
+std::string CorpusTestName(const CorpusFile& file)
+{
+    std::string name = file.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }

@@ -9,6 +9,10 @@ struct CorpusFile {
     std::wstring path;
 };
 
+// The document's name as a test's name: every character but a letter or
+// digit becomes '_'.
+std::string CorpusTestName(const CorpusFile& file);
+
 // Every *.xml file of the directories, ordered by name.
 std::vector<CorpusFile> ListCorpus(const std::vector<std::wstring>& directories);
 
