@@ -6,8 +6,12 @@
 
 KeyAcquisition AcquiringFrom(CngKeySource& source)
 {
-    return [&source](PCCERT_CONTEXT certificate, DWORD&) {
+    return [&source](PCCERT_CONTEXT certificate, DWORD& error) {
         ++source.acquisitions;
+        if (source.removed) {
+            error = static_cast<DWORD>(NTE_BAD_KEYSET);
+            return SigningKeyHandle();
+        }
         UniqueNCryptHandle key = ImportCngKey(source.keyBlobFile);
         if (source.callerFrees)
             return SigningKeyHandle(key.release(), CERT_NCRYPT_KEY_SPEC, true, certificate);

@@ -23,6 +23,9 @@ struct CngKeySource {
     std::wstring keyBlobFile;
     bool callerFrees;
     int acquisitions = 0;
+    // Set, the key is gone from its storage: acquisitions find no key
+    // (NTE_BAD_KEYSET), while handles given out before still sign.
+    bool removed = false;
     std::vector<UniqueNCryptHandle> lent;
 };
 

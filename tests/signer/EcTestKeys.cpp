@@ -152,6 +152,23 @@ UniqueNCryptHandle ImportAndOpenNamedKey(const std::wstring& blobFile, const std
     return UniqueNCryptHandle(opened);
 }
 
+UniqueNCryptHandle OpenNamedKey(const std::wstring& name, SECURITY_STATUS& status)
+{
+    const UniqueNCryptHandle provider = OpenProvider();
+    NCRYPT_KEY_HANDLE opened = 0;
+    status = NCryptOpenKey(provider.get(), &opened, name.c_str(), 0, 0);
+    return UniqueNCryptHandle(status == ERROR_SUCCESS ? opened : 0);
+}
+
+void DeleteNamedKey(const std::wstring& name)
+{
+    SECURITY_STATUS status = ERROR_SUCCESS;
+    UniqueNCryptHandle key = OpenNamedKey(name, status);
+    Check(status, "NCryptOpenKey");
+    // The deletion frees the handle, too.
+    Check(NCryptDeleteKey(key.release(), 0), "NCryptDeleteKey");
+}
+
 UniqueNCryptHandle MakeKey(const wchar_t* algorithm)
 {
     const UniqueNCryptHandle provider = OpenProvider();

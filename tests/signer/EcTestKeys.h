@@ -15,6 +15,10 @@
 // A named key imported from a private key blob of the test certificates'
 // folder, then opened again by its name, as a key of the store is.
 UniqueNCryptHandle ImportAndOpenNamedKey(const std::wstring& blobFile, const std::wstring& name);
+// The named key opened anew, or an empty handle with the provider's status.
+UniqueNCryptHandle OpenNamedKey(const std::wstring& name, SECURITY_STATUS& status);
+// The named key taken out of the provider's storage; handles opened before keep it.
+void DeleteNamedKey(const std::wstring& name);
 // A new key of that CNG algorithm (BCRYPT_ECDSA_P384_ALGORITHM, ...), kept nowhere.
 UniqueNCryptHandle MakeKey(const wchar_t* algorithm);
 

@@ -6,6 +6,7 @@
 #include "EcCurve.h"
 #include "EcTestKeys.h"
 #include "KeyAcquisition.h"
+#include "KeptKeyBatch.h"
 #include "NCryptEcKey.h"
 #include "SignerTestSupport.h"
 
@@ -112,18 +113,18 @@ std::wstring Base64OfPoint(PCCERT_CONTEXT certificate)
 }
 
 // Writes the three forms as the xmlsec1 check reads them, with the certificate beside them.
-void WriteOutput(const CXmlSigner& signer, const std::wstring& caseName, const EcKeyPair& pair,
+void WriteOutput(const Results& results, const std::wstring& caseName, const EcKeyPair& pair,
                  const std::wstring& original)
 {
     const std::wstring stem = caseName + L"." + pair.name + L".";
     EcdsaOutput().Write(pair.name + L".cert.pem", CertificatePem(pair.certificate.get()));
-    EcdsaOutput().Write(stem + L"signed.xml", signer.GetSignedXml().str());
+    EcdsaOutput().Write(stem + L"signed.xml", results.signedXml);
     const size_t end = original.rfind(L"</");
     std::wstring withSignature = original;
-    withSignature.insert(end, signer.GetSignature().str());
+    withSignature.insert(end, results.signature);
     EcdsaOutput().Write(stem + L"signature-in-document.xml", withSignature);
     std::wstring withoutKeyInfo = original;
-    withoutKeyInfo.insert(end, signer.GetSignatureWithoutKeyInfo().str());
+    withoutKeyInfo.insert(end, results.withoutKeyInfo);
     EcdsaOutput().Write(stem + L"without-keyinfo-in-document.xml", withoutKeyInfo);
 }
 
@@ -178,11 +179,49 @@ TEST_P(EcdsaSigning, SignsWithTheRawSignatureAndTheCurveInKeyValue)
                                   pair.curveUri + L"\"/><dsig11:PublicKey>" + Base64OfPoint(pair.certificate.get()) +
                                   L"</dsig11:PublicKey></dsig11:ECKeyValue></KeyValue><X509Data><X509Certificate>";
     EXPECT_NE(signature.find(keyValue), std::wstring::npos) << std::string(signature.begin(), signature.end());
-    WriteOutput(signer, std::wstring(c.name, c.name + strlen(c.name)), pair, xml);
+    WriteOutput(ResultsOf(signer), std::wstring(c.name, c.name + strlen(c.name)), pair, xml);
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, EcdsaSigning, testing::ValuesIn(kEcdsaCases),
                          [](const testing::TestParamInfo<EcdsaCase>& info) { return std::string(info.param.name); });
+
+// KeepKey with the P-256 key stored under a name: in each ecdsa- method the
+// kept key signs again after the stored key was deleted, one acquisition for
+// the batch. ECDSA signs differently each time: both signatures are written
+// out for xmlsec1 and Santuario.
+TEST(EcdsaKeepKey, KeptKeySignsAgainAfterItsStoredKeyIsDeleted)
+{
+    const std::wstring name = L"Quillforge kept test key ecdsa256";
+    const std::wstring xml = L"<batch><invoice>12.50</invoice></batch>";
+    const struct {
+        const wchar_t* method;
+        const wchar_t* caseName;
+    } methods[] = {
+        {L"ecdsa-sha256", L"KeptKeySha256"},
+        {L"ecdsa-sha384", L"KeptKeySha384"},
+        {L"ecdsa-sha512", L"KeptKeySha512"},
+    };
+    for (const auto& m : methods) {
+        SCOPED_TRACE(std::string(m.caseName, m.caseName + wcslen(m.caseName)));
+        ImportAndOpenNamedKey(L"ecdsa256.key.eccblob", name);
+        const KeptKeyBatchResults batch = SignAcrossRemoval(
+            {P256().thumbprint, m.method,
+             [&name](PCCERT_CONTEXT certificate, DWORD& error) {
+                 SECURITY_STATUS status = ERROR_SUCCESS;
+                 UniqueNCryptHandle key = OpenNamedKey(name, status);
+                 error = static_cast<DWORD>(status);
+                 return key ? SigningKeyHandle(key.release(), CERT_NCRYPT_KEY_SPEC, true, certificate)
+                            : SigningKeyHandle();
+             },
+             [&name] { DeleteNamedKey(name); }},
+            xml);
+        EXPECT_EQ(batch.acquisitions, 1);
+        EXPECT_EQ(AlgorithmOf(batch.second.signature, L"SignatureMethod"),
+                  std::wstring(L"http://www.w3.org/2001/04/xmldsig-more#") + m.method);
+        WriteOutput(batch.first, m.caseName + std::wstring(L"First"), P256(), xml);
+        WriteOutput(batch.second, m.caseName + std::wstring(L"AfterDeletion"), P256(), xml);
+    }
+}
 
 // A method and a key of different kinds, and keys that are not the
 // certificate's: one box each, naming what does not fit, and no signature.

@@ -1,15 +1,68 @@
 // KeepKey, counted at the acquisition step: false (the default) acquires the
 // key for every Sign; true keeps the key that the first Sign after a
-// selection acquired, until another selection or until it is set false.
+// selection acquired, until another selection or until it is set false. In
+// every RSA method, for a CryptoAPI key in a container of Microsoft's
+// provider (which signs SHA-2 through the container opened in the AES
+// provider) and for a CNG key.
 #include "CngKeySource.h"
 #include "CngTestKeys.h"
+#include "ContainerKeySource.h"
+#include "KeptKeyBatch.h"
 #include "SignerTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+const wchar_t* const kRsaMethods[] = {L"rsa-sha1", L"rsa-sha256", L"rsa-sha512"};
+
+// A key that KeepKey may hold, behind a counted acquisition step, and whose
+// storage can be taken away.
+class KeyUnderTest {
+public:
+    virtual ~KeyUnderTest() = default;
+    virtual KeyAcquisition Acquisition() = 0;
+    virtual int Acquisitions() const = 0;
+    virtual void RemoveStorage() = 0;
+};
+
+class CryptoApiKey : public KeyUnderTest {
+public:
+    KeyAcquisition Acquisition() override { return m_source.Acquisition(); }
+    int Acquisitions() const override { return m_source.Acquisitions(); }
+    void RemoveStorage() override { m_source.RemoveContainer(); }
+
+private:
+    ContainerKeySource m_source{Rsa2048Certificate()};
+};
+
+class CngKey : public KeyUnderTest {
+public:
+    KeyAcquisition Acquisition() override { return AcquiringFrom(m_source); }
+    int Acquisitions() const override { return m_source.acquisitions; }
+    void RemoveStorage() override { m_source.removed = true; }
+
+private:
+    CngKeySource m_source{Rsa2048Certificate().name + L".key.blob"};
+};
+
+struct KeyKind {
+    const char* name;
+    std::unique_ptr<KeyUnderTest> (*make)();
+};
+const KeyKind kKeyKinds[] = {
+    {"CryptoAPI key", [] { return std::unique_ptr<KeyUnderTest>(std::make_unique<CryptoApiKey>()); }},
+    {"CNG key", [] { return std::unique_ptr<KeyUnderTest>(std::make_unique<CngKey>()); }},
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 struct Step {
     enum Kind { Sign, Select, KeepOn, KeepOff } kind;
@@ -38,40 +91,65 @@ TEST(KeepKey, AcquisitionsCountedAtTheAcquisitionStep)
           {Step::KeepOn, 3},
           {Step::Sign, 3}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CngKeySource source(Rsa2048Certificate().name + L".key.blob");
-        CXmlSigner signer;
-        signer.SetKeyAcquisition(AcquiringFrom(source));
-        EXPECT_FALSE(signer.GetKeepKey());
-        Select(signer, Rsa2048Certificate());
-        Results first;
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            SCOPED_TRACE(i);
-            switch (c.steps[i].kind) {
-            case Step::Sign: {
-                const Watched call = WatchedSign(signer, L"<batch><invoice>12.50</invoice></batch>");
-                ASSERT_TRUE(call.result);
-                EXPECT_TRUE(call.boxes.empty()) << Describe(call.boxes);
-                // A kept key signs what a fresh one signs.
-                if (first == Results{})
-                    first = ResultsOf(signer);
-                EXPECT_EQ(ResultsOf(signer), first);
-                break;
-            }
-            case Step::Select:
-                Select(signer, Rsa2048Certificate());
-                break;
-            case Step::KeepOn:
-                signer.SetKeepKey(true);
-                EXPECT_TRUE(signer.GetKeepKey());
-                break;
-            case Step::KeepOff:
-                signer.SetKeepKey(false);
+    for (const KeyKind& kind : kKeyKinds) {
+        for (const wchar_t* method : kRsaMethods) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + Narrow(method) + ": " + c.name);
+                const std::unique_ptr<KeyUnderTest> key = kind.make();
+                CXmlSigner signer;
+                signer.SetKeyAcquisition(key->Acquisition());
+                ASSERT_TRUE(signer.SetSignatureMethod(method));
                 EXPECT_FALSE(signer.GetKeepKey());
-                break;
+                Select(signer, Rsa2048Certificate());
+                Results first;
+                for (size_t i = 0; i < c.steps.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    switch (c.steps[i].kind) {
+                    case Step::Sign: {
+                        const Watched call = WatchedSign(signer, L"<batch><invoice>12.50</invoice></batch>");
+                        ASSERT_TRUE(call.result);
+                        EXPECT_TRUE(call.boxes.empty()) << Describe(call.boxes);
+                        // A kept key signs what a fresh one signs.
+                        if (first == Results{})
+                            first = ResultsOf(signer);
+                        EXPECT_EQ(ResultsOf(signer), first);
+                        break;
+                    }
+                    case Step::Select:
+                        Select(signer, Rsa2048Certificate());
+                        break;
+                    case Step::KeepOn:
+                        signer.SetKeepKey(true);
+                        EXPECT_TRUE(signer.GetKeepKey());
+                        break;
+                    case Step::KeepOff:
+                        signer.SetKeepKey(false);
+                        EXPECT_FALSE(signer.GetKeepKey());
+                        break;
+                    }
+                    EXPECT_EQ(key->Acquisitions(), c.steps[i].acquisitionsAfter);
+                }
             }
-            EXPECT_EQ(source.acquisitions, c.steps[i].acquisitionsAfter);
+        }
+    }
+}
+
+// The kept key holds all that it needs to sign in its method: with its
+// storage gone after the first Sign (the container deleted, the CNG key no
+// longer to be had), the second Sign opens nothing of it again and signs the
+// same bytes (PKCS #1 v1.5 is deterministic).
+TEST(KeepKey, KeptKeySignsAgainAfterItsStorageIsGone)
+{
+    for (const KeyKind& kind : kKeyKinds) {
+        for (const wchar_t* method : kRsaMethods) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + Narrow(method));
+            const std::unique_ptr<KeyUnderTest> key = kind.make();
+            const KeptKeyBatchResults batch = SignAcrossRemoval({Rsa2048Certificate().thumbprint, method,
+                                                                 key->Acquisition(), [&key] { key->RemoveStorage(); }},
+                                                                L"<batch><invoice>12.50</invoice></batch>");
+            EXPECT_EQ(batch.acquisitions, 1);
+            EXPECT_FALSE(batch.first.signature.empty());
+            EXPECT_EQ(batch.second, batch.first);
         }
     }
 }
