@@ -1,11 +1,11 @@
 #pragma once
 #include "CryptOwners.h"
 #include "ErrorReporter.h"
+#include "HeldSigningKey.h"
 #include "KeyAcquisition.h"
 #include "SharedText.h"
 #include "SignatureProfile.h"
 #include "SignatureShape.h"
-#include "SigningKeyHandle.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -23,7 +23,8 @@ struct BlankSignature;
 
 // The whole state of one control: the chosen certificate with the store it
 // came from, a provider handle, the certificate's private key once a
-// signing acquired it, and the three texts of the last successful signing.
+// signing acquired it (with what it needs to sign, HeldSigningKey.h), and the
+// three texts of the last successful signing.
 // Failures are reported here (in the error box, unless the host turned boxes
 // off) and end in a false result.
 class CXmlSigner {
@@ -100,7 +101,8 @@ private:
     // Steps of SignDocument that use the signer's own handles.
     bool TakeSigningKey();
     // After the key was taken: for a CSP key, the provider handle that makes
-    // the profile's hash and signs (0 for a CNG key, which signs any digest).
+    // the profile's hash and signs, held with the key (0 for a CNG key, which
+    // signs any digest).
     bool TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider);
     // The XAdES Ids, qualifying properties and references; the time written.
     bool AddQualifyingProperties(XERCES_CPP_NAMESPACE::DOMDocument* document, const BlankSignature& blank,
@@ -121,7 +123,7 @@ private:
     UniqueCryptProv m_hCryptProv;
     UniqueCertStore m_hCertStore;
     UniqueCertContext m_pCertContext;
-    SigningKeyHandle m_signingKey;
+    HeldSigningKey m_signingKey;
     SharedText m_strSignedXml;
     SharedText m_strSignature;
     SharedText m_strSignatureWithoutKeyInfo;

@@ -29,7 +29,7 @@ std::wstring NormaliseThumbprint(std::wstring thumbprint)
 
 bool CXmlSigner::ReleaseAndOpenStore()
 {
-    m_signingKey = SigningKeyHandle();
+    m_signingKey = HeldSigningKey();
     m_pCertContext.reset();
     m_hCertStore.reset();
     m_hCryptProv.reset();

@@ -61,11 +61,11 @@ try {
     try {
         return SignText(xml);
     } catch (const PrivateKeyFailure&) {
-        m_signingKey = SigningKeyHandle();
+        m_signingKey = HeldSigningKey();
         if (!keyWasKept)
             throw;
     } catch (const XSECCryptoException&) {
-        m_signingKey = SigningKeyHandle();
+        m_signingKey = HeldSigningKey();
         if (!keyWasKept)
             throw;
     }
@@ -79,7 +79,7 @@ void CXmlSigner::SetKeepKey(bool keep) noexcept
 {
     m_keepKey = keep;
     if (!keep)
-        m_signingKey = SigningKeyHandle();
+        m_signingKey = HeldSigningKey();
 }
 
 // Lack of memory in the parser library comes as its own exception type, not
@@ -156,7 +156,7 @@ bool CXmlSigner::SignDocument(DOMImplementation* implementation, DOMDocument* do
     HCRYPTPROV signingProvider = 0;
     if (!TakeProviderForHash(profile, signingProvider))
         return false;
-    SetSigningKey(*blank.signature, NewLibraryKey(m_signingKey, signingProvider, m_pCertContext.get()));
+    SetSigningKey(*blank.signature, NewLibraryKey(m_signingKey.Key(), signingProvider, m_pCertContext.get()));
 
     AppendKeyInfo(*blank.signature, blank.element, m_shape.keyInfo, curve, m_pCertContext.get(), m_hCryptProv.get());
     std::wstring signingTime;
@@ -200,22 +200,18 @@ bool CXmlSigner::TakeSigningKey()
     }
     if (!PrivateKeyBelongsToCertificate(key, m_pCertContext.get(), m_errors))
         return false;
-    m_signingKey = std::move(key);
+    m_signingKey = HeldSigningKey(std::move(key));
     return true;
 }
 
 // SHA-1 signs through the key's own handle, as it always has. A SHA-2 hash
-// needs a provider that knows it; the signer then holds that handle. A CNG
-// key signs a digest of any of them itself.
+// needs a provider that knows it, which the held key opens once and keeps. A
+// CNG key signs a digest of any of them itself.
 bool CXmlSigner::TakeProviderForHash(const SignatureProfile& profile, HCRYPTPROV& signingProvider)
 {
-    signingProvider = m_signingKey.Provider();
-    if (m_signingKey.IsCng() || profile.hash == CALG_SHA1)
+    signingProvider = m_signingKey.ProviderFor(profile.hash);
+    if (m_signingKey.Key().IsCng() || profile.hash == CALG_SHA1)
         return true;
-    if (UniqueCryptProv aes = OpenKeyInAesProvider(signingProvider)) {
-        m_hCryptProv = std::move(aes);
-        signingProvider = m_hCryptProv.get();
-    }
     DWORD error = 0;
     if (!ProviderHashes(signingProvider, profile.hash, error)) {
         const std::wstring prefix =
