@@ -225,6 +225,24 @@ TEST_F(ControlDispatch, SelectsByThumbprintSignsAndHandsOutTheThreeTexts)
     EXPECT_EQ(TextOf(*GetProperty(Control(), L"SignedXml").result.get()), signedXml);
 }
 
+// A thumbprint pasted from Windows' certificate dialog, its invisible mark in
+// front, reaches the signer through IDispatch as the host wrote it, and selects.
+TEST_F(ControlDispatch, ThumbprintPastedFromTheCertificateDialogSelects)
+{
+    InstallTestCertificates();
+    BoxWatcher boxes;
+    const std::wstring& thumbprint = Rsa2048Certificate().thumbprint;
+    std::wstring pasted = L"\u200E";
+    for (size_t i = 0; i < thumbprint.size(); i += 2)
+        pasted += (i ? L" " : L"") + thumbprint.substr(i, 2);
+    const DispatchCall selected =
+        CallMethod(Control(), L"SelectCertificateByThumbprint", {StringValue(pasted.c_str()).get()});
+    ASSERT_EQ(selected.hr, S_OK);
+    EXPECT_EQ(V_BOOL(selected.result.get()), VARIANT_TRUE);
+    EXPECT_EQ(TextOf(*GetProperty(Control(), L"LastError").result.get()), L"");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // A string argument is read where the caller keeps it, and left there as it
 // was: neither freed nor changed, passed directly or by reference.
 TEST_F(ControlDispatch, StringArgumentsStayTheCallersOwn)
