@@ -43,7 +43,8 @@ public:
 
     // Asks the user in the system's certificate dialog.
     bool SelectCertificate();
-    // Looks the certificate up by its SHA-1 thumbprint (spaces and letter case ignored).
+    // Looks the certificate up by its SHA-1 thumbprint; letter case, white
+    // space, colons and invisible marks are ignored.
     bool SelectCertificateByThumbprint(std::wstring thumbprint);
 
     // The SignatureMethod URI that Sign writes; the digest method follows it.

@@ -15,10 +15,20 @@ constexpr wchar_t kDialogCancelled[] = L"No certificate was chosen.";
 constexpr wchar_t kStoreEmpty[] = L"The 'Personal' store holds no certificate.";
 constexpr wchar_t kThumbprintNotFound[] = L"No certificate in the 'Personal' store has this thumbprint.";
 
-// Removes every U+0020 and upper-cases ASCII letters; nothing else changes.
+// Drops what certificate viewers put into a copied thumbprint, none of which
+// could be a hexadecimal digit: white space (the no-break spaces among it),
+// the invisible direction and zero-width marks (Windows' dialog puts U+200E
+// in front), the byte-order mark and colons between the bytes. Upper-cases
+// ASCII letters; every other character stays and keeps it from matching.
 std::wstring NormaliseThumbprint(std::wstring thumbprint)
 {
-    thumbprint.erase(std::remove(thumbprint.begin(), thumbprint.end(), L' '), thumbprint.end());
+    const auto filler = [](wchar_t c) {
+        return c == L' ' || c == L':' || (c >= L'\t' && c <= L'\r') || c == L'\u0085' || c == L'\u00A0' ||
+               c == L'\u061C' || c == L'\u1680' || (c >= L'\u2000' && c <= L'\u200F') || c == L'\u2028' ||
+               c == L'\u2029' || (c >= L'\u202A' && c <= L'\u202F') || c == L'\u205F' || c == L'\u2060' ||
+               (c >= L'\u2066' && c <= L'\u2069') || c == L'\u3000' || c == L'\uFEFF';
+    };
+    thumbprint.erase(std::remove_if(thumbprint.begin(), thumbprint.end(), filler), thumbprint.end());
     for (wchar_t& c : thumbprint)
         if (c >= L'a' && c <= L'z')
             c = static_cast<wchar_t>(c - L'a' + L'A');

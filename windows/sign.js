@@ -27,6 +27,8 @@ var adTypeBinary = 1;
 var adSaveCreateOverWrite = 2;
 
 // Certificate viewers put these into a thumbprint that is copied from them.
+// The control drops them (and more) itself; a module of an earlier release,
+// still registered, does not.
 var invisibleMarks = /[\u200E\u200F\uFEFF\u00A0:]/g;
 
 // The control's texts that mean the certificate's key cannot be used.
