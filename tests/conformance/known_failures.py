@@ -130,6 +130,39 @@ ECDSA_UNREAD_SOURCES = {
     "xmlsec1": (("keyvalue",), "xmlsec1 1.2.37 reads no dsig11:ECKeyValue (xmlsec 1.3 does); Santuario reads it"),
 }
 
+# The cross-check (cross-check-dotnet.py): the texts that .NET signed, each
+# of kind signature-in-document, as in EXPECTED_FAILURES. The verifier
+# "dotnet" with the source "sign" is .NET refusing to sign; "*" is a
+# signature of .NET's that is wrong, which every other verifier rejects.
+# None of the other verifiers' limits has shown on .NET's signatures.
+DOTNET_SIGNS_REREAD = (".NET's SignedXml digests the document as it reads it again from its own OuterXml, where "
+                       "a CR in text and a tab in an attribute value come back as a line feed and a space: the "
+                       "digest is not that of the document's canonical form")
+DOTNET_SIGNS_XML_PREFIX = (".NET's canonicaliser renders the declaration of the xml prefix, which Canonical XML never "
+                           "renders, in the digest and, where the root declares it, in SignedInfo")
+CROSS_CHECK_FAILURES = [
+    *(("dotnet", (document, "*+id*"), ("signature-in-document",),
+       ".NET's SignedXml reads the document again with DTDs prohibited (\"For security reasons DTD is prohibited\"): "
+       "it signs no document with a DOCTYPE as a whole", ("sign",)) for document in DOCTYPE_DOCUMENTS),
+    ("dotnet", "xml-id+id", ("signature-in-document",),
+     ".NET's SignedXml finds no element by xml:id (\"Malformed reference element\")", ("sign",)),
+    ("dotnet", "id-declared-by-dtd+id", ("signature-in-document",),
+     ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")", ("sign",)),
+    ("*", "character-references", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "escaped-characters-in-attributes", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "large-document", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-lang-deeper-only", ("signature-in-document",),
+     ".NET's canonicaliser leaves an empty xml:lang=\"\" out of the digest",
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-prefix-declared-inside", ("signature-in-document",), DOTNET_SIGNS_XML_PREFIX,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-prefix-declared-on-root", ("signature-in-document",), DOTNET_SIGNS_XML_PREFIX,
+     ("keyvalue", "x509", "certificate", "digest", "signature-value")),
+]
+
 # (verifier, document) -> ((certificate, kind, key source), why)
 REDUCED = {
     ("xml-crypto", "large-document"): (("rsa1024", "signed", "certificate"),
@@ -137,11 +170,11 @@ REDUCED = {
 }
 
 
-def expected_failure(verifier, document, kind, source):
+def expected_failure(verifier, document, kind, source, table=EXPECTED_FAILURES):
     """The reason why this check is known to fail, or None. A document signed
     in another shape is "<document>+<shape>": an entry without a shape holds
     for every shape of its document, and "*" stands for any document."""
-    for who, name, kinds, why, *sources in EXPECTED_FAILURES:
+    for who, name, kinds, why, *sources in table:
         # (document, shapes where it does not hold)
         name, unless = name if isinstance(name, tuple) else (name, None)
         checked = document if "+" in name else document.split("+")[0]
