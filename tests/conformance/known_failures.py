@@ -96,6 +96,8 @@ EXPECTED_FAILURES = [
      ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")"),
     ("dotnet", "xml-lang-and-space+exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
     ("dotnet", "id-on-deep-element+*exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
+    ("xml-crypto", ("xml-prefix-declared-on-root", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
+    ("xml-crypto", ("xml-prefix-declared-inside", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     # The other shapes where a verifier falls short, where the others verify the same texts.
     ("xml-crypto", "*+*c14n11", KINDS, "xml-crypto knows no C14N 1.1"),
     ("xml-crypto", "id-declared-by-dtd+id*", IN_DOCUMENT,
