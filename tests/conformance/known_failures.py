@@ -9,8 +9,14 @@ IN_DOCUMENT = ("signature-in-document", "without-keyinfo-in-document")
 NO_ENTITY_NODES_XMLSEC1 = "xmlsec1 1.2.37 keeps entity reference nodes (even with --xxe), which its canonicaliser rejects"
 NO_INTERNAL_SUBSET_XMLDOM = ("xmldom, the parser of xml-crypto, neither expands the internal subset's entities "
                              "nor applies its default attributes")
-MONO_REREADS = ("Mono's SignedXml reads the document again from its own OuterXml, which writes a CR in text and a "
-                "tab in an attribute value as raw characters: they come back as a line feed and a space")
+SIGNEDXML_REREADS = (".NET's SignedXml reads the document again from its own OuterXml, which writes a CR in text and "
+                     "a tab in an attribute value as raw characters: they come back as a line feed and a space")
+SIGNEDXML_NO_DTD = (".NET's SignedXml reads the document of a reference to the whole document again with DTDs "
+                    "prohibited (\"For security reasons DTD is prohibited\"): it verifies no such signature in a text "
+                    "that keeps its DOCTYPE")
+# The corpus documents that carry a DOCTYPE.
+DOCTYPE_DOCUMENTS = ("doctype-*", "id-declared-by-dtd", "attribute-values-of-declared-types",
+                     "entity-with-carriage-return")
 
 XML_PREFIX_RENDERED = ("{} renders a declaration of the xml prefix in Canonical XML, which never renders it "
                        "(libxml2 and Santuario leave it out, as the control does)")
@@ -19,17 +25,18 @@ XMLDSIGJS_INHERITED_XML_ATTRIBUTES = ("xmldsigjs, the canonicaliser of xadesjs, 
                                       "that an element inherits from its ancestors; Canonical XML 1.0 renders them "
                                       "on the apex of a document subset (xmlsec1 and Santuario do)")
 # The verifiers that read the whole document; xadesjs verifies its root element only.
-WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "mono", "xml-crypto", "c14n")
+WHOLE_TEXT_VERIFIERS = ("xmlsec1", "santuario", "dotnet", "xml-crypto", "c14n")
 XMLDSIGJS_ENVELOPED = ("xmldsigjs's enveloped-signature transform removes every Signature child of the root, not "
                        "only the one that holds the reference")
 
 OUTSIDE_ROOT = ("the digest covers the root element without the processing instructions around it, as SignedXml "
                 "carries it; the original text keeps them")
 
-MONO_EXCLUSIVE_XML_ATTRIBUTES = ("Mono's SignedXml does not verify these documents with xml:lang or xml:space above "
-                                 "the signed content in exclusive canonicalisation; xmlsec1, Santuario and libxml2 do")
-MONO_BELOW_THE_ROOT = ("Mono's SignedXml does not verify a Signature put below an element that carries xml:id, Id "
-                       "or namespace declarations of its own; xmlsec1, Santuario and libxml2 do")
+SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES = (".NET's SignedXml does not verify these documents with xml:lang or xml:space "
+                                      "above the signed content in exclusive canonicalisation; xmlsec1, Santuario and "
+                                      "libxml2 do")
+SIGNEDXML_BELOW_THE_ROOT = (".NET's SignedXml does not verify a Signature put below an element that carries xml:id or "
+                            "namespace declarations of its own; xmlsec1, Santuario and libxml2 do")
 DTD_ID_WITHOUT_DTD = ("SignedXml is the root element alone, without the DOCTYPE that declares the attribute an ID: "
                       "no verifier can find the element of the reference there; the texts put back into the "
                       "original document verify")
@@ -65,35 +72,36 @@ EXPECTED_FAILURES = [
      "xml-crypto orders namespace declarations by locale, not by code point (xmlns:XmlNs before xmlns:XMLNSX)"),
     ("xml-crypto", "namespace-names-beginning-one-another", KINDS,
      "xml-crypto orders attributes by namespace name and local name joined, so q:a in urn:example:ab comes "
-     "before p:c in urn:example:a; xmlsec1, Santuario, Mono and libxml2 order by namespace name first"),
+     "before p:c in urn:example:a; xmlsec1, Santuario, .NET and libxml2 order by namespace name first"),
     ("xml-crypto", "attribute-values-of-declared-types", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
-    ("mono", "character-references", KINDS, MONO_REREADS),
-    ("mono", "attribute-values-of-declared-types", KINDS, MONO_REREADS),
-    ("mono", "escaped-characters-in-attributes", KINDS, MONO_REREADS),
-    ("mono", "large-document", KINDS, MONO_REREADS),
-    ("mono", "entity-with-carriage-return", KINDS, MONO_REREADS),
+    # .NET's SignedXml, the receivers' own verifier.
+    ("dotnet", "*+*c14n11", KINDS, ".NET's SignedXml knows no C14N 1.1 (\"Unknown transform\")"),
+    *(("dotnet", (document, "*+id*"), IN_DOCUMENT, SIGNEDXML_NO_DTD) for document in DOCTYPE_DOCUMENTS),
+    ("dotnet", "character-references", KINDS, SIGNEDXML_REREADS),
+    ("dotnet", "attribute-values-of-declared-types", KINDS, SIGNEDXML_REREADS),
+    ("dotnet", "escaped-characters-in-attributes", KINDS, SIGNEDXML_REREADS),
+    ("dotnet", "large-document", KINDS, SIGNEDXML_REREADS),
+    ("dotnet", "entity-with-carriage-return", KINDS, SIGNEDXML_REREADS),
     # In the other forms the internal subset gives the defaulted tab again.
-    ("mono", "doctype-default-attributes", ("signed",), MONO_REREADS),
-    ("mono", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("Mono's canonicaliser")),
-    ("mono", "xml-prefix-declared-inside", KINDS, XML_PREFIX_RENDERED.format("Mono's canonicaliser")),
+    ("dotnet", "doctype-default-attributes", ("signed",), SIGNEDXML_REREADS),
+    ("dotnet", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format(".NET's canonicaliser")),
+    ("dotnet", "xml-prefix-declared-inside", KINDS, XML_PREFIX_RENDERED.format(".NET's canonicaliser")),
+    ("dotnet", ("xml-lang-deeper-only", "*+*exc"), KINDS,
+     ".NET's canonicaliser leaves out an empty xml:lang=\"\" attribute"),
+    ("dotnet", "xml-id+*location", KINDS, SIGNEDXML_BELOW_THE_ROOT),
+    ("dotnet", "ubl-invoice-prefixes-on-the-way-down+location", KINDS, SIGNEDXML_BELOW_THE_ROOT),
+    ("dotnet", "xml-id+id*", KINDS,
+     ".NET's SignedXml finds no element by xml:id (\"Malformed reference element\")"),
+    ("dotnet", "id-declared-by-dtd+id*", IN_DOCUMENT,
+     ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")"),
+    ("dotnet", "xml-lang-and-space+exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
+    ("dotnet", "id-on-deep-element+*exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
     ("xml-crypto", ("xml-prefix-declared-on-root", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     ("xml-crypto", ("xml-prefix-declared-inside", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
-    ("mono", ("xml-lang-deeper-only", "*+*exc"), KINDS,
-     "Mono's canonicaliser leaves out an empty xml:lang=\"\" attribute"),
     # The other shapes where a verifier falls short, where the others verify the same texts.
-    ("mono", "*+*c14n11", KINDS, "Mono's SignedXml knows no C14N 1.1 (\"Unknown transform\")"),
     ("xml-crypto", "*+*c14n11", KINDS, "xml-crypto knows no C14N 1.1"),
-    ("mono", "xml-id+id*", KINDS, "Mono's SignedXml finds no element by xml:id (\"Malformed reference element\")"),
     ("xml-crypto", "id-declared-by-dtd+id*", IN_DOCUMENT,
      "xml-crypto looks for Id, ID and id attributes only, not for the DTD's ID attributes"),
-    ("mono", "id-declared-by-dtd+id*", IN_DOCUMENT,
-     "Mono's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")"),
-    ("mono", "xml-lang-and-space+exc", KINDS, MONO_EXCLUSIVE_XML_ATTRIBUTES),
-    ("mono", "id-on-deep-element+*exc", KINDS, MONO_EXCLUSIVE_XML_ATTRIBUTES),
-    ("mono", "doctype-default-attributes+exc", IN_DOCUMENT, MONO_REREADS),
-    ("mono", "xml-id+*location", KINDS, MONO_BELOW_THE_ROOT),
-    ("mono", "ubl-invoice-prefixes-on-the-way-down+location", KINDS, MONO_BELOW_THE_ROOT),
-    ("mono", "earlier-signature-by-id+id-location", KINDS, MONO_BELOW_THE_ROOT),
     ("xadesjs", "already-signed", KINDS, XMLDSIGJS_ENVELOPED),
     ("xadesjs", "earlier-signature-by-id", KINDS, XMLDSIGJS_ENVELOPED),
     ("xadesjs", "id-on-deep-element", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
@@ -118,11 +126,44 @@ EXPECTED_FAILURES = [
 # is not asked for (the other verifiers check them).
 NO_ECDSA = {
     "xml-crypto": "xml-crypto has no ECDSA signature methods (RSA and HMAC only)",
-    "mono": "Mono's SignedXml knows no ECDSA SignatureMethod",
+    "dotnet": ".NET's SignedXml knows no ECDSA SignatureMethod (\"SignatureDescription could not be created\")",
 }
 ECDSA_UNREAD_SOURCES = {
     "xmlsec1": (("keyvalue",), "xmlsec1 1.2.37 reads no dsig11:ECKeyValue (xmlsec 1.3 does); Santuario reads it"),
 }
+
+# The cross-check (cross-check-dotnet.py): the texts that .NET signed, each
+# of kind signature-in-document, as in EXPECTED_FAILURES. The verifier
+# "dotnet" with the source "sign" is .NET refusing to sign; "*" is a
+# signature of .NET's that is wrong, which every other verifier rejects.
+# None of the other verifiers' limits has shown on .NET's signatures.
+DOTNET_SIGNS_REREAD = (".NET's SignedXml digests the document as it reads it again from its own OuterXml, where "
+                       "a CR in text and a tab in an attribute value come back as a line feed and a space: the "
+                       "digest is not that of the document's canonical form")
+DOTNET_SIGNS_XML_PREFIX = (".NET's canonicaliser renders the declaration of the xml prefix, which Canonical XML never "
+                           "renders, in the digest and, where the root declares it, in SignedInfo")
+CROSS_CHECK_FAILURES = [
+    *(("dotnet", (document, "*+id*"), ("signature-in-document",),
+       ".NET's SignedXml reads the document again with DTDs prohibited (\"For security reasons DTD is prohibited\"): "
+       "it signs no document with a DOCTYPE as a whole", ("sign",)) for document in DOCTYPE_DOCUMENTS),
+    ("dotnet", "xml-id+id", ("signature-in-document",),
+     ".NET's SignedXml finds no element by xml:id (\"Malformed reference element\")", ("sign",)),
+    ("dotnet", "id-declared-by-dtd+id", ("signature-in-document",),
+     ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")", ("sign",)),
+    ("*", "character-references", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "escaped-characters-in-attributes", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "large-document", ("signature-in-document",), DOTNET_SIGNS_REREAD,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-lang-deeper-only", ("signature-in-document",),
+     ".NET's canonicaliser leaves an empty xml:lang=\"\" out of the digest",
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-prefix-declared-inside", ("signature-in-document",), DOTNET_SIGNS_XML_PREFIX,
+     ("keyvalue", "x509", "certificate", "digest")),
+    ("*", "xml-prefix-declared-on-root", ("signature-in-document",), DOTNET_SIGNS_XML_PREFIX,
+     ("keyvalue", "x509", "certificate", "digest", "signature-value")),
+]
 
 # (verifier, document) -> ((certificate, kind, key source), why)
 REDUCED = {
@@ -131,11 +172,11 @@ REDUCED = {
 }
 
 
-def expected_failure(verifier, document, kind, source):
+def expected_failure(verifier, document, kind, source, table=EXPECTED_FAILURES):
     """The reason why this check is known to fail, or None. A document signed
     in another shape is "<document>+<shape>": an entry without a shape holds
     for every shape of its document, and "*" stands for any document."""
-    for who, name, kinds, why, *sources in EXPECTED_FAILURES:
+    for who, name, kinds, why, *sources in table:
         # (document, shapes where it does not hold)
         name, unless = name if isinstance(name, tuple) else (name, None)
         checked = document if "+" in name else document.split("+")[0]

@@ -4,7 +4,7 @@ that a tampered copy of each fails.
 
   verify-conformance.py [--ecdsa] <verifier> <signed dir> <certificate dir> <work dir> <corpus dir>...
 
-Verifiers: xmlsec1, santuario (Java), mono (.NET SignedXml), xml-crypto
+Verifiers: xmlsec1, santuario (Java), dotnet (.NET's SignedXml), xml-crypto
 (Node.js), c14n (libxml2's canonicaliser and openssl, no XML-Signature
 library), xadesjs (Node.js) and xades-properties (what the XAdES verifiers do
 not check: the signed properties against the certificate and the document).
@@ -56,7 +56,7 @@ XADES_POLICY_ID = "urn:oid:1.3.6.1.4.1.99999.1.2"
 XADES_POLICY_DIGEST = "OESo4uE2ebzOYaG4YazF22/LXFo4ekhPCZ1reagb+sw="
 XADES_SIGNER_ROLE = 'emisor <&> "firmante"'
 # The verifiers that check XAdES texts, and those that check only them.
-XADES_VERIFIERS = ("xmlsec1", "santuario", "xadesjs", "xades-properties")
+XADES_VERIFIERS = ("xmlsec1", "santuario", "dotnet", "xadesjs", "xades-properties")
 XADES_ONLY = ("xadesjs", "xades-properties")
 # Shape suffix -> libxml2's canonicalisation mode (0: 1.0, 1: exclusive, 2: 1.1).
 SHAPES = {"": 0, "+exc": 1, "+c14n11": 2, "+id": 0, "+id-exc": 1, "+id-c14n11": 2, "+location": 0,
@@ -68,7 +68,7 @@ VARIANT = re.compile(r"^(?P<certificate>[a-z0-9]+)(?P<method>-(?:ecdsa-)?sha\d+)
 SOURCES = {
     "xmlsec1": ("keyvalue", "x509", "certificate"),
     "santuario": ("keyvalue", "x509", "certificate"),
-    "mono": ("keyvalue", "x509", "certificate"),
+    "dotnet": ("keyvalue", "x509", "certificate"),
     "xml-crypto": ("x509", "certificate"),
     "c14n": ("digest", "signature-value"),
     "xadesjs": ("x509", "certificate"),
@@ -222,11 +222,11 @@ def santuario(jobs, certs, work):
                      [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs])
 
 
-def mono(jobs, certs, work):
-    program = os.path.join(work, "Verify.exe")
-    subprocess.run(["mcs", "-nologo", "-out:" + program, "-r:System.Security.dll", "-r:System.Xml.dll",
-                    os.path.join(HERE, "mono", "Verify.cs")], check=True)
-    return run_lines(["mono", program], [(i, f, s, c + ".cert.der") for i, f, s, c in jobs])
+def dotnet(jobs, certs, work):
+    program = subprocess.run(["bash", os.path.join(HERE, "..", "..", "scripts", "dotnet", "restore-verifier.sh")],
+                             check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    return run_lines(["dotnet", program, "verify"], [(i, f, s, c + ".cert.pem") for i, f, s, c in jobs],
+                     processes=min(4, os.cpu_count()))
 
 
 def xml_crypto(jobs, certs, work):
@@ -474,8 +474,8 @@ def c14n(jobs, certs, work):
     return results
 
 
-VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "mono": mono, "xml-crypto": xml_crypto, "c14n": c14n,
-             "xadesjs": xadesjs, "xades-properties": xades_properties}
+VERIFIERS = {"xmlsec1": xmlsec1, "santuario": santuario, "dotnet": dotnet, "xml-crypto": xml_crypto,
+             "c14n": c14n, "xadesjs": xadesjs, "xades-properties": xades_properties}
 ORIGINALS = {}
 # What each document says it is signed as, in a comment before its root:
 # <!-- signed as: ReferenceUri="#id" SignatureLocation="/path" -->
