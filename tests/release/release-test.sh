@@ -5,8 +5,8 @@
 # cabinet holds exactly what its INF names (the module byte for byte and the
 # INF, whose version is the module's version block), the licences and
 # notices are there, and the signed modules register side by side and sign
-# through both cscripts under Wine, their outputs passing xmlsec1 and the
-# verification script's steps (Mono's SignedXml standing in for PowerShell).
+# through both cscripts under Wine, their outputs passing xmlsec1 and, with
+# the shapes that receivers ask for, verify.ps1 under PowerShell 7.
 #   release-test.sh <bin dir> <certificate dir> <work dir> <32-bit build> <64-bit build> <deps prefix>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -97,25 +97,99 @@ done
 bash "$root/tests/hosts/side-by-side-test.sh" "$bin" "$certs" "$work/hosts" "$release/sign.js" \
   "$release/x86/$module" "$release/x64/$module" || fail "the signed modules do not register and sign side by side"
 
-# The verification script's steps on what they signed: it holds, and a
-# changed copy, a signature over a part only and an unsigned file do not.
-standin="$work/verify-stand-in.exe"
-mcs -nologo -r:System.Security -r:System.Xml -out:"$standin" "$here/VerifyStandIn.cs"
+# verify.ps1 itself, under PowerShell 7, on what the released modules signed:
+# the whole document, an element by its Id (Id, id, ID), XAdES of both
+# versions, and copies changed as a receiver or an attacker might. Windows
+# PowerShell 5.1 is not here: the script must use nothing that it lacks.
+powershell() { bash "$root/scripts/dotnet/pwsh.sh" "$@"; }
+powershell -File "$here/check-windows-powershell.ps1" "$release/verify.ps1" >"$work/windows-powershell.log" 2>&1 ||
+  { fail "verify.ps1 uses what Windows PowerShell 5.1 lacks:"; cat "$work/windows-powershell.log"; }
+printf '%s\n' '$a = $true ? 1 : 2' '$b = $null ?? 3' 'git status && exit' '"{}" | ConvertFrom-Json -AsHashtable' \
+  >"$work/of-powershell-7.ps1"
+powershell -File "$here/check-windows-powershell.ps1" "$work/of-powershell-7.ps1" >"$work/of-powershell-7.log" 2>&1 &&
+  fail "the check for Windows PowerShell 5.1 passes PowerShell 7's syntax"
+for line in 1 2 3 4; do
+  grep -q "^$work/of-powershell-7.ps1:$line: " "$work/of-powershell-7.log" ||
+    { fail "the check for Windows PowerShell 5.1 misses line $line of:"; cat "$work/of-powershell-7.ps1"; }
+done
+
+bash "$here/sign-shapes.sh" "$bin" "$certs" "$work/shapes" "$release/x86/$module" "$release/x64/$module" \
+  >"$work/shapes.log" 2>&1 || { fail "the released modules did not sign every shape:"; cat "$work/shapes.log"; }
+# A certificate of another name over the signer's own key: the signature
+# value holds with it, only XAdES's CertDigest tells it from the signer's.
+openssl req -new -x509 -key "$certs/rsa2048.key.pem" -subj "/CN=Someone else" -days 2 -out "$work/other.cert.pem"
+other_certificate="$(sed '1d;$d' "$work/other.cert.pem" | tr -d '\n')"
+
+verify_ps1() {  # <file> <expected status> <expected lines...>: run in the file's folder, so it prints the bare name
+  local file="$1" expected="$2" status=0
+  shift 2
+  (cd "$(dirname "$file")" && powershell -File "$release/verify.ps1" "$(basename "$file")") >"$work/verify.log" 2>&1 ||
+    status=$?
+  local missing=()
+  for line in "$@"; do
+    grep -qxF -- "$line" "$work/verify.log" || missing+=("$line")
+  done
+  [[ $status -eq $expected && ${#missing[@]} -eq 0 ]] && return
+  fail "verify.ps1 $(basename "$file"): status $status, expected $expected; missing lines:"
+  printf '  %s\n' "${missing[@]}"
+  echo "it printed:"
+  cat "$work/verify.log"
+}
+
+nfe_id=NFe35260112345678000190550010000000071000000070
+holds_whole="is unchanged since it was signed"
+holds_part="the elements above are unchanged since they were signed; the rest of"
+changed="was changed after signing, or not signed with this certificate"
 for arch in x86 x64; do
-  signed="$work/hosts/document.$arch.signed.xml"
-  [[ -f "$signed" ]] || { fail "$arch: nothing signed to verify"; continue; }
-  sed 's/12\.50/99.50/' "$signed" >"$work/$arch.changed.xml"
-  sed 's/URI=""/URI="#part"/' "$signed" >"$work/$arch.part.xml"
-  while read -r file expected; do
-    status=0
-    mono "$standin" "$file" >"$work/standin.log" 2>&1 || status=$?
-    [[ $status -eq $expected ]] || { fail "verify.ps1's steps on $(basename "$file"): status $status, expected $expected"; cat "$work/standin.log"; }
-  done <<CASES
-$signed 0
-$work/$arch.changed.xml 1
-$work/$arch.part.xml 1
-$root/examples/sample.xml 2
-CASES
+  files="$work/verify-$arch"
+  mkdir -p "$files"
+  cp "$work/hosts/document.$arch.signed.xml" "$files/document.xml" || { fail "$arch: nothing signed to verify"; continue; }
+  for shape in nfe sri xades order-item c14n11; do
+    cp "$work/shapes/$shape.$arch.signed.xml" "$files/$shape.xml" || fail "$arch: no $shape signed"
+  done
+  cp "$root/examples/sample.xml" "$files/sample.xml"
+  sed 's/12\.50/99.50/' "$files/document.xml" >"$files/changed.xml"
+  sed 's/URI=""/URI="#part"/' "$files/document.xml" >"$files/part.xml"
+  sed 's|<X509Data>.*</X509Data>||' "$files/document.xml" >"$files/no-certificate.xml"
+  printf '%s\n' '<!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/hostname">]>' '<r>&x;</r>' >"$files/doctype.xml"
+  sed 's|<nNF>7</nNF>|<nNF>8</nNF>|' "$files/nfe.xml" >"$files/nfe-changed.xml"
+  { printf '<Lote><Envio>'; tr -d '\n' <"$files/nfe.xml"; printf '</Envio></Lote>\n'; } >"$files/nfe-wrapped.xml"
+  sed "s|<infProt>|<infNFe Id=\"$nfe_id\"><total><vNF>0.01</vNF></total></infNFe>&|" "$files/nfe.xml" \
+    >"$files/nfe-twice.xml"
+  sed "s|<X509Certificate>[^<]*</X509Certificate>|<X509Certificate>$other_certificate</X509Certificate>|" \
+    "$files/xades.xml" >"$files/xades-other-certificate.xml"
+  sed 's|<importeTotal>12.50|<importeTotal>99.50|' "$files/sri.xml" >"$files/sri-changed.xml"
+
+  verify_ps1 "$files/document.xml" 0 'reference:  ""=/' "the signature holds: document.xml $holds_whole"
+  verify_ps1 "$files/changed.xml" 1 "the signature does not hold: changed.xml $changed"
+  verify_ps1 "$files/part.xml" 1 'reference:  #part=(no element carries this Id)' \
+    "the signature does not hold: no element carries the Id 'part'"
+  verify_ps1 "$files/no-certificate.xml" 2 \
+    "cannot check no-certificate.xml: the signature carries no certificate in X509Data"
+  verify_ps1 "$files/sample.xml" 2 "cannot check sample.xml: the document has no Signature element"
+  verify_ps1 "$files/doctype.xml" 2 "cannot check doctype.xml: For security reasons DTD is prohibited in this XML \
+document. To enable DTD processing set the DtdProcessing property on XmlReaderSettings to Parse and pass the \
+settings into XmlReader.Create method."
+  verify_ps1 "$files/nfe.xml" 0 "reference:  #$nfe_id=/nfeProc/NFe/infNFe" "the signature holds: $holds_part nfe.xml is not signed"
+  verify_ps1 "$files/nfe-changed.xml" 1 "the signature does not hold: nfe-changed.xml $changed"
+  verify_ps1 "$files/nfe-wrapped.xml" 0 "reference:  #$nfe_id=/Lote/Envio/nfeProc/NFe/infNFe"
+  verify_ps1 "$files/nfe-twice.xml" 1 "reference:  #$nfe_id=(several elements carry this Id)" \
+    "the signature does not hold: more than one element carries the Id '$nfe_id'"
+  verify_ps1 "$files/order-item.xml" 0 'reference:  #item-1=/Order/Item[1]' \
+    "the signature holds: $holds_part order-item.xml is not signed"
+  verify_ps1 "$files/sri.xml" 0 'reference:  #comprobante=/factura' \
+    'reference:  #SignedProperties-1=/factura/Signature/Object/xades:QualifyingProperties/xades:SignedProperties' \
+    'reference:  #KeyInfo-1=/factura/Signature/KeyInfo' "SigningCertificate: its CertDigest is the signer's certificate" \
+    "the signature holds: sri.xml $holds_whole"
+  verify_ps1 "$files/sri-changed.xml" 1 "the signature does not hold: sri-changed.xml $changed"
+  verify_ps1 "$files/xades.xml" 0 'reference:  ""=/' \
+    'reference:  #SignedProperties-1=/Invoice/Signature/Object/xades:QualifyingProperties/xades:SignedProperties' \
+    "SigningCertificateV2: its CertDigest is the signer's certificate" "the signature holds: xades.xml $holds_whole"
+  verify_ps1 "$files/xades-other-certificate.xml" 1 'signer:     CN=Someone else' \
+    "SigningCertificateV2: no CertDigest is the signer's certificate" \
+    "the signature does not hold: its SigningCertificateV2 names a certificate other than the one in X509Data"
+  verify_ps1 "$files/c14n11.xml" 2 "cannot check c14n11.xml: the signature uses http://www.w3.org/2006/12/xml-c14n11, \
+which is not among the algorithms that this script checks"
 done
 
 [[ $failures -eq 0 ]] && echo "the release checks passed"
