@@ -14,8 +14,9 @@ packages=(
   # sign.js on an ANSI code page other than 1252: the test makes a Polish
   # locale of its own for Wine from these definitions.
   locales
-  # The conformance tests' verifiers: Santuario (Java), Mono's SignedXml,
-  # libxml2's canonicaliser for Python; xml-crypto comes from npm.
+  # The conformance tests' verifiers: Santuario (Java), libxml2's
+  # canonicaliser for Python; xml-crypto comes from npm and .NET's SignedXml
+  # from NuGet. Mono's SignedXml is the benchmark's peer.
   default-jdk-headless libxml-security-java
   mono-mcs libmono-system-security4.0-cil libmono-system-xml4.0-cil
   python3-libxml2
