@@ -313,7 +313,7 @@ TEST_F(ControlXades, SignatureWithoutKeyInfoLeavesOutOnlyKeyInfo)
               L"<xades:ClaimedRole>&lt;b&gt;emisor&lt;/b&gt; &amp; co</xades:ClaimedRole>");
 }
 
-// The README's recipes, as a page sets them; xmlsec1 verifies what they
+// The recipes of docs/recipes.md, as a page sets them; xmlsec1 verifies what they
 // sign on the Linux side (control_output_verification).
 TEST_F(ControlXades, RecipesOfTheReadme)
 {
