@@ -139,6 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                 [](DOMDocument* d) { Root(d)->appendChild(d->createElementNS(u"urn:d&\"<", u"e")); }},
         Changed{"ElementWithoutANamespaceBelowADefault", L"<r xmlns=\"urn:d\"><i/></r>",
                 [](DOMDocument* d) { Root(d)->appendChild(d->createElement(u"plain")); }},
+        Changed{"ElementsWithoutANamespaceBelowAnUndeclaration", L"<r xmlns=\"urn:d\"><i xmlns=\"\"/></r>",
+                [](DOMDocument* d) {
+                    DOMElement* plain = d->createElement(u"plain");
+                    plain->appendChild(d->createElementNS(nullptr, u"deeper"));
+                    Root(d)->getFirstChild()->appendChild(plain);
+                }},
+        // Declarations as parsed: defaults on prefixed elements, and undeclared below them.
+        Changed{"DefaultNamespacesOnPrefixedElementsAndUndeclared",
+                L"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><c><d/></c><p:e xmlns=\"\"><f><g/></f></p:e>"
+                L"<h xmlns=\"\"><i/></h></p:r>",
+                [](DOMDocument*) {}},
         Changed{"AttributeInAnUndeclaredNamespace", L"<r><i/></r>",
                 [](DOMDocument* d) { Root(d)->setAttributeNS(u"urn:x\t", u"x:at", u"v"); }},
         Changed{"AttributePrefixBoundElsewhere", L"<r xmlns:x=\"urn:first\"><i/></r>",

@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                    L"xmlns:ext=\"urn:example:ubl:CommonExtensionComponents-2\">",
                    L"<Reference URI=\"\"><Transforms>" + std::wstring(kEnveloped) + L"</Transforms>",
                    L"</Signature></ext:ExtensionContent></ext:UBLExtension></ext:UBLExtensions>"}},
+        // The element signed by its Id holds an undeclaration: SignedXml writes it once, as the document does.
+        ShapeCase{"UndeclaredDefaultInsideTheSignedElement",
+                  L"<r xmlns=\"urn:r\"><e Id=\"v\"><f xmlns=\"\"><vProd>1.00</vProd></f></e></r>",
+                  {L"#v"},
+                  L"</r>",
+                  {L"<r xmlns=\"urn:r\"><e Id=\"v\"><f xmlns=\"\"><vProd>1.00</vProd></f></e><Signature ",
+                   L"<Reference URI=\"#v\">" + Transforms(kC14n)}},
         ShapeCase{"ExclusiveWholeDocument",
                   L"<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\"><p:a q:b=\"1\"/></p:r>",
                   {L"", L"", L"exc-c14n"},

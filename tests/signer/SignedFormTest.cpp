@@ -63,11 +63,31 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<d:doc xmlns=\"urn:default\" xmlns:d=\"urn:d\" xml:lang=\"en\" id=\"7\" xmlns:e=\"urn:e\">"
                  L"<e:item>1</e:item><plain/></d:doc>",
                  L"</d:doc>",
-                 // The serialiser writes attributes in the order of its attribute map,
-                 // and repeats the default namespace where the element needs it.
+                 // The serialiser writes attributes in the order of its attribute map.
                  L"<d:doc xmlns:d=\"urn:d\" id=\"7\" xml:lang=\"en\" xmlns=\"urn:default\" xmlns:e=\"urn:e\">"
-                 L"<e:item>1</e:item><plain xmlns=\"urn:default\"/>",
+                 L"<e:item>1</e:item><plain/>",
                  L" xmlns:d=\"urn:d\" xmlns:e=\"urn:e\""},
+        // A declaration is written where the document has one, and nowhere else.
+        FormCase{"DefaultUndeclaredAboveDescendants",
+                 L"<r xmlns=\"urn:r\"><e Id=\"v\"><f xmlns=\"\"><vProd>1.00</vProd></f></e></r>", L"</r>",
+                 L"<r xmlns=\"urn:r\"><e Id=\"v\"><f xmlns=\"\"><vProd>1.00</vProd></f></e>", L""},
+        FormCase{"DefaultUndeclaredOnAPrefixedElement",
+                 L"<r xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:e xmlns=\"\"><f><g/></f></p:e><h/></r>", L"</r>",
+                 L"<r xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:e xmlns=\"\"><f><g/></f></p:e><h/>", L" xmlns:p=\"urn:p\""},
+        FormCase{"DefaultDeclaredOnPrefixedElements",
+                 L"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><c><d/></c><p:e xmlns=\"urn:e\"><f/></p:e>"
+                 L"<p:u xmlns=\"\"><g><h/></g></p:u></p:r>",
+                 L"</p:r>",
+                 L"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><c><d/></c><p:e xmlns=\"urn:e\"><f/></p:e>"
+                 L"<p:u xmlns=\"\"><g><h/></g></p:u>",
+                 L" xmlns:p=\"urn:p\""},
+        FormCase{"PrefixesDeclaredOnceAreWrittenOnce",
+                 L"<a:r xmlns:a=\"urn:a\"><a:e xmlns:b=\"urn:b\"><b:f a:x=\"1\"><a:g b:y=\"2\"/></b:f></a:e>"
+                 L"<a:h xmlns:a=\"urn:a\"/></a:r>",
+                 L"</a:r>",
+                 L"<a:r xmlns:a=\"urn:a\"><a:e xmlns:b=\"urn:b\"><b:f a:x=\"1\"><a:g b:y=\"2\"/></b:f></a:e>"
+                 L"<a:h xmlns:a=\"urn:a\"/>",
+                 L" xmlns:a=\"urn:a\""},
         FormCase{"MixedCaseXmlnsPrefix", L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/></r>", L"</r>",
                  L"<r xmlns:XmlNs=\"urn:mixed\" XmlNs:flag=\"on\"><c/>",
                  // "XmlNs:flag" is an attribute in the namespace urn:mixed, not a declaration.
