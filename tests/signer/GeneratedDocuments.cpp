@@ -16,7 +16,8 @@ const wchar_t* const kUris[] = {
     L"urn:\xFFFD", L"urn:\xE000",
 };
 // clang-format on
-const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a"};
+// Prefixes that begin with "xmlns" in any case are reserved, yet allowed.
+const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a", L"xmlnsfoo", L"XMLNSX"};
 const wchar_t* const kElementNames[] = {L"r", L"c", L"d", L"e", L"item"};
 // "xmlnsx" is no declaration, though XSECC14n20010315 renders it among them.
 const wchar_t* const kAttributeNames[] = {L"a", L"b", L"id", L"z", L"def", L"ba", L"xmlnsx"};
@@ -37,6 +38,14 @@ const wchar_t* const kAttributePieces[] = {
     L"\r\n", L"\n", L"\x00E9", L"\xD83D\xDE00", L"&#x10000;", L"\xE000",
 };
 // clang-format on
+// xml:base values that C14N 1.1 joins at a subtree's apex: absolute and
+// relative references, with dot segments, a query, a fragment.
+// clang-format off
+const wchar_t* const kBases[] = {
+    L"http://example.org/a/", L"b/", L"c", L"../d/", L"e/..", L"/f/g", L"h/./i/", L"#frag", L"?q", L"..",
+    L"j.", L"http://example.org/k/../l/", L"urn:x:y", L"m/n/../../o",
+};
+// clang-format on
 const wchar_t* const kCdataPieces[] = {L"a<b>", L"&amp;", L"]]", L"]", L"\r\n", L"\t", L"\xD83D\xDE00", L"x"};
 const wchar_t* const kPiTargets[] = {L"pi", L"app-x", L"xml-stylesheet", L"t"};
 
@@ -44,7 +53,7 @@ constexpr wchar_t kXmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
 
 class Generator {
 public:
-    explicit Generator(unsigned seed) : m_random(seed) {}
+    Generator(unsigned seed, ApexIds ids) : m_random(seed), m_ids(ids) {}
 
     std::wstring Document()
     {
@@ -160,7 +169,8 @@ private:
                 local = kPrefixedLocalNames[Pick(std::size(kPrefixedLocalNames))];
                 name = prefix + L":" + local;
             } else {
-                static const wchar_t* const xmlNames[] = {L"lang", L"space", L"base", L"id"};
+                // xml:foo: an attribute of the xml namespace that C14N 1.1 does not inherit.
+                static const wchar_t* const xmlNames[] = {L"lang", L"space", L"base", L"id", L"foo"};
                 local = xmlNames[Pick(std::size(xmlNames))];
                 name = L"xml:" + local;
                 uri = kXmlNamespace;
@@ -170,6 +180,8 @@ private:
             std::wstring value;
             if (local == L"space")
                 value = Chance(50) ? L"preserve" : L"default";
+            else if (local == L"base" && uri == kXmlNamespace)
+                value = kBases[Pick(std::size(kBases))];
             else if (m_dtd && Chance(15))
                 value = L"&av;";
             else
@@ -191,6 +203,8 @@ private:
                 name = prefix + L":" + local;
         }
         std::wstring text = L"<" + name + declarations + Attributes();
+        if (m_ids == ApexIds::Marked)
+            text += L" Id=\"apex-" + std::to_wstring(m_marked++) + L"\"";
         const size_t children = depth >= 5 ? 0 : Pick(depth == 0 ? 10 : 6);
         if (children == 0 && Chance(50)) {
             m_scopes.pop_back();
@@ -230,13 +244,15 @@ private:
     }
 
     std::mt19937 m_random;
+    ApexIds m_ids;
+    unsigned m_marked = 0;
     bool m_dtd = false;
     std::vector<std::map<std::wstring, std::wstring>> m_scopes;
 };
 
 }  // namespace
 
-std::wstring GeneratedDocument(unsigned seed)
+std::wstring GeneratedDocument(unsigned seed, ApexIds ids)
 {
-    return Generator(seed).Document();
+    return Generator(seed, ids).Document();
 }

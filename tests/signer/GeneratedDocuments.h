@@ -6,5 +6,10 @@
 // again, xml:* attributes, character references to CR, TAB and LF in text
 // and attributes, CDATA, comments, processing instructions inside and
 // outside the root, DTD entities and attribute defaults, characters outside
-// the BMP (also in namespace names, which order attributes).
-std::wstring GeneratedDocument(unsigned seed);
+// the BMP (also in namespace names, which order attributes), prefixes that
+// begin with "xmlns", xml:base references to join.
+// Marked: every element that the text writes (not those of entities) also
+// carries Id="apex-N", N counting from 0 in document order, so that a check
+// outside can find the same element.
+enum class ApexIds { None, Marked };
+std::wstring GeneratedDocument(unsigned seed, ApexIds ids = ApexIds::None);
