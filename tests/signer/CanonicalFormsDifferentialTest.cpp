@@ -356,7 +356,7 @@ const char* FormFileName(Form form)
 TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAlikeEveryWay)
 {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
-        const std::wstring xml = GeneratedDocument(seed, ApexIds::Marked);
+        const std::wstring xml = GeneratedDocument(seed, GeneratedFor::Libxml2);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + ToUtf8(xml));
         ParsedAsSign parsed(xml);
         DOMDocument* document = parsed.Document();

@@ -16,8 +16,10 @@ const wchar_t* const kUris[] = {
     L"urn:\xFFFD", L"urn:\xE000",
 };
 // clang-format on
-// Prefixes that begin with "xmlns" in any case are reserved, yet allowed.
-const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a", L"xmlnsfoo", L"XMLNSX"};
+constexpr size_t kAsciiUris = 5;
+// Prefixes that begin with "xmlns" in any case are reserved, yet allowed;
+// one outside ASCII.
+const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a", L"xmlnsfoo", L"XMLNSX", L"\x00E9t"};
 const wchar_t* const kElementNames[] = {L"r", L"c", L"d", L"e", L"item"};
 // "xmlnsx" is no declaration, though XSECC14n20010315 renders it among them.
 const wchar_t* const kAttributeNames[] = {L"a", L"b", L"id", L"z", L"def", L"ba", L"xmlnsx"};
@@ -43,7 +45,7 @@ const wchar_t* const kAttributePieces[] = {
 // clang-format off
 const wchar_t* const kBases[] = {
     L"http://example.org/a/", L"b/", L"c", L"../d/", L"e/..", L"/f/g", L"h/./i/", L"#frag", L"?q", L"..",
-    L"j.", L"http://example.org/k/../l/", L"urn:x:y", L"m/n/../../o",
+    L"j.", L"http://example.org/k/../l/", L"urn:x", L"m/n/../../o",
 };
 // clang-format on
 const wchar_t* const kCdataPieces[] = {L"a<b>", L"&amp;", L"]]", L"]", L"\r\n", L"\t", L"\xD83D\xDE00", L"x"};
@@ -53,7 +55,7 @@ constexpr wchar_t kXmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
 
 class Generator {
 public:
-    Generator(unsigned seed, ApexIds ids) : m_random(seed), m_ids(ids) {}
+    Generator(unsigned seed, GeneratedFor use) : m_random(seed), m_use(use) {}
 
     std::wstring Document()
     {
@@ -65,7 +67,9 @@ public:
         if (m_dtd)
             text += L"<!DOCTYPE " + rootName +
                     L" [<!ENTITY t \"entity &#38;amp; text&#9;x\">"
-                    L"<!ENTITY m \"<c a='1'>in <![CDATA[cd<>]]]> entity&#13;</c>tail\">"
+                    L"<!ENTITY m \"<c a='1'>in <![CDATA[cd<>]]]> entity" +
+                    std::wstring(m_use == GeneratedFor::Libxml2 ? L"&#38;#13;" : L"&#13;") +
+                    L"</c>tail\">"
                     L"<!ENTITY av \"v&#38;lt;w&#9;\">"
                     L"<!ATTLIST c def CDATA \"dv\" tab CDATA \"a&#9;b\">"
                     L"<!ATTLIST r dflt CDATA \"root default\">]>";
@@ -116,6 +120,8 @@ private:
 
     std::map<std::wstring, std::wstring>& Scope() { return m_scopes.back(); }
 
+    std::wstring Uri() { return kUris[Pick(m_use == GeneratedFor::Libxml2 ? kAsciiUris : std::size(kUris))]; }
+
     // The namespace that a prefix has here; empty when undeclared.
     std::wstring Bound(const std::wstring& prefix) const
     {
@@ -128,7 +134,7 @@ private:
         std::wstring text;
         if (Chance(root ? 50 : 20)) {
             // A default namespace, the one in scope again, or none (xmlns="").
-            std::wstring uri = Chance(30) ? L"" : kUris[Pick(std::size(kUris))];
+            std::wstring uri = Chance(30) ? L"" : Uri();
             if (Chance(25))
                 uri = Bound(L"");
             text += L" xmlns=\"" + uri + L"\"";
@@ -138,7 +144,7 @@ private:
             const std::wstring prefix = kPrefixes[Pick(std::size(kPrefixes))];
             if (text.find(L" xmlns:" + prefix + L"=") != std::wstring::npos)
                 continue;
-            std::wstring uri = kUris[Pick(std::size(kUris))];
+            std::wstring uri = Uri();
             if (Chance(30) && !Bound(prefix).empty())
                 uri = Bound(prefix);  // declared again with the same namespace
             text += L" xmlns:" + prefix + L"=\"" + uri + L"\"";
@@ -203,7 +209,7 @@ private:
                 name = prefix + L":" + local;
         }
         std::wstring text = L"<" + name + declarations + Attributes();
-        if (m_ids == ApexIds::Marked)
+        if (m_use == GeneratedFor::Libxml2)
             text += L" Id=\"apex-" + std::to_wstring(m_marked++) + L"\"";
         const size_t children = depth >= 5 ? 0 : Pick(depth == 0 ? 10 : 6);
         if (children == 0 && Chance(50)) {
@@ -244,7 +250,7 @@ private:
     }
 
     std::mt19937 m_random;
-    ApexIds m_ids;
+    GeneratedFor m_use;
     unsigned m_marked = 0;
     bool m_dtd = false;
     std::vector<std::map<std::wstring, std::wstring>> m_scopes;
@@ -252,7 +258,7 @@ private:
 
 }  // namespace
 
-std::wstring GeneratedDocument(unsigned seed, ApexIds ids)
+std::wstring GeneratedDocument(unsigned seed, GeneratedFor use)
 {
-    return Generator(seed, ids).Document();
+    return Generator(seed, use).Document();
 }

@@ -4,9 +4,9 @@ generated documents (every marked element as the apex, and the whole
 document, in each form) to libxml2's canonicaliser over the same node set:
 the element with its descendants, attributes and namespaces, or the whole
 document, without comments. libxml2 is the canonicaliser of xmlsec1, and
-its binding's raw call takes C14N 1.1's mode too. libxml2 refuses to
-canonicalise a node set with a namespace name that is no URI by its parser
-(one with characters outside ASCII): those are counted and left out.
+its binding's raw call takes C14N 1.1's mode too. The documents keep to
+what libxml2 canonicalises as XML says (GeneratedDocuments.h); a node set
+that it still refuses is counted and fails the check.
     check-generated-forms.py <directory>"""
 import glob
 import os
@@ -35,12 +35,27 @@ def excerpt(text, at):
     return text[max(0, at - SHOWN // 2): at + SHOWN // 2]
 
 
-libxml2.registerErrorHandler(lambda ctx, msg: None, None)
+def quietly_read(path):
+    """The document as libxml2 reads it, its messages (an xml:id that is no
+    NCName) left unwritten. Not through a Python error handler: the
+    binding's ends with a fault on a message that cuts a character outside
+    the BMP in two."""
+    stderr = os.dup(2)
+    null = os.open(os.devnull, os.O_WRONLY)
+    try:
+        os.dup2(null, 2)
+        return libxml2.readFile(path, "UTF-8",
+                                libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_DTDATTR | libxml2.XML_PARSE_NONET)
+    finally:
+        os.dup2(stderr, 2)
+        os.close(null)
+        os.close(stderr)
+
+
 checked, refused, failures = 0, 0, []
 for forms_path in sorted(glob.glob(os.path.join(sys.argv[1], "generated-*.forms"))):
     stem = forms_path[: -len(".forms")]
-    doc = libxml2.readFile(stem + ".xml", "UTF-8",
-                           libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_DTDATTR | libxml2.XML_PARSE_NONET)
+    doc = quietly_read(stem + ".xml")
     try:
         context = doc.xpathNewContext()
         for apex, form, ours in records(forms_path):
@@ -61,7 +76,7 @@ for forms_path in sorted(glob.glob(os.path.join(sys.argv[1], "generated-*.forms"
     finally:
         doc.freeDoc()
 print(f"{checked} canonical forms of generated documents checked with libxml2, {len(failures)} differ; "
-      f"{refused} left out, which libxml2 refuses")
+      f"{refused} that libxml2 refuses")
 for failure in failures[:40]:
     print(failure)
-sys.exit(1 if failures or checked == 0 else 0)
+sys.exit(1 if failures or refused or checked == 0 else 0)
