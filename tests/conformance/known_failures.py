@@ -67,7 +67,7 @@ EXPECTED_FAILURES = [
     # In exclusive form each declaration stands on an element of its own.
     ("xml-crypto", ("prefixes-beginning-with-xmlns", "*exc"), KINDS, XML_CRYPTO_LOCALE_ORDER),
     ("santuario", ("xml-base-above-signed-element+id*", "*exc"), KINDS, SANTUARIO_XML_BASE),
-    ("santuario", "xml-base-above-signed-element+location", KINDS, SANTUARIO_XML_BASE),
+    ("santuario", ("xml-base-above-signed-element+location*", "*exc"), KINDS, SANTUARIO_XML_BASE),
     ("xml-crypto", "namespace-names-beginning-one-another", KINDS,
      "xml-crypto orders attributes by namespace name and local name joined, so q:a in urn:example:ab comes "
      "before p:c in urn:example:a; xmlsec1, Santuario, Mono and libxml2 order by namespace name first"),

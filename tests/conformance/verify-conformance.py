@@ -60,7 +60,7 @@ XADES_VERIFIERS = ("xmlsec1", "santuario", "xadesjs", "xades-properties")
 XADES_ONLY = ("xadesjs", "xades-properties")
 # Shape suffix -> libxml2's canonicalisation mode (0: 1.0, 1: exclusive, 2: 1.1).
 SHAPES = {"": 0, "+exc": 1, "+c14n11": 2, "+id": 0, "+id-exc": 1, "+id-c14n11": 2, "+location": 0,
-          "+location-exc": 1, "+id-location": 0, "+keyinfo": 0}
+          "+location-exc": 1, "+location-c14n11": 2, "+id-location": 0, "+keyinfo": 0}
 VARIANT = re.compile(r"^(?P<certificate>[a-z0-9]+)(?P<method>-(?:ecdsa-)?sha\d+)?(?P<shape>\+[a-z0-9-]+)?$")
 
 # Key sources that each verifier reads: keyvalue and x509 from the signature's
