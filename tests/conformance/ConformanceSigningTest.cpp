@@ -160,6 +160,8 @@ const Shape kShapes[] = {
     {L"+id-c14n11", true, false, L"c14n11", nullptr},
     {L"+location", false, true, L"c14n", nullptr},
     {L"+location-exc", false, true, L"exc-c14n", nullptr},
+    // SignedInfo below the location's ancestors: C14N 1.1 joins their xml:base.
+    {L"+location-c14n11", false, true, L"c14n11", nullptr},
     {L"+id-location", true, true, L"c14n", nullptr},
 };
 

@@ -37,20 +37,22 @@ SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES = (".NET's SignedXml does not verify these do
                                       "libxml2 do")
 SIGNEDXML_BELOW_THE_ROOT = (".NET's SignedXml does not verify a Signature put below an element that carries xml:id or "
                             "namespace declarations of its own; xmlsec1, Santuario and libxml2 do")
+XMLDSIGJS_EMPTY_DEFAULT = ("xmldsigjs writes an xmlns=\"\" that undoes no default namespace (none in scope at the parent, "
+                           "also inside an element that undeclares it); Canonical XML leaves it out, as xmlsec1, "
+                           "Santuario and libxml2 do")
+XML_CRYPTO_LOCALE_ORDER = "xml-crypto orders namespace declarations by locale, not by code point (xmlns:XmlNs before xmlns:XMLNSX)"
+SANTUARIO_XML_BASE = ("Santuario takes the outermost xml:base of the omitted ancestors for the apex of a subtree (the "
+                      "signed element, SignedInfo), in C14N 1.0 where the nearest is due and in 1.1 where the values "
+                      "are joined (http://example.org/a/ for b/ and http://example.org/a/b/); xmlsec1 and libxml2 "
+                      "give the recommendations' values, as the control does")
 DTD_ID_WITHOUT_DTD = ("SignedXml is the root element alone, without the DOCTYPE that declares the attribute an ID: "
                       "no verifier can find the element of the reference there; the texts put back into the "
                       "original document verify")
-EXCLUSIVE_XMLNS_PREFIX = ("xml-security-c 2.0.4's exclusive canonicaliser miscounts attributes whose prefix begins "
-                          "with \"xmlns\" (XMLNSX:a, xmlnsx:a), so the digest is not the one that xmlsec1, "
-                          "Santuario and libxml2 compute; such prefixes are reserved by Namespaces in XML")
 
 # (verifier, a tuple of them or "*", document, kinds, why[, key sources]); without key sources, all of them.
 # A document name may be a pattern, and "<document>+<shape>" names a shape of it.
 EXPECTED_FAILURES = [
     ("*", "id-declared-by-dtd+id*", ("signed",), DTD_ID_WITHOUT_DTD, ("keyvalue", "x509", "certificate", "digest")),
-    # A fault of the signature library (xml-security-c), not of a verifier.
-    ("*", "prefixes-differing-in-case+*exc", KINDS, EXCLUSIVE_XMLNS_PREFIX,
-     ("keyvalue", "x509", "certificate", "digest")),
     # The control's own choice: SignedXml is the root element alone, so the
     # digest leaves out the processing instructions outside the root too. A
     # signature put back into a text that keeps them cannot verify, and the
@@ -68,8 +70,11 @@ EXPECTED_FAILURES = [
     ("xml-crypto", "doctype-external-and-internal-subset", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xml-crypto", "doctype-default-attributes", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xml-crypto", "entity-with-carriage-return", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
-    ("xml-crypto", "prefixes-differing-in-case", KINDS,
-     "xml-crypto orders namespace declarations by locale, not by code point (xmlns:XmlNs before xmlns:XMLNSX)"),
+    ("xml-crypto", "prefixes-differing-in-case", KINDS, XML_CRYPTO_LOCALE_ORDER),
+    # In exclusive form each declaration stands on an element of its own.
+    ("xml-crypto", ("prefixes-beginning-with-xmlns", "*exc"), KINDS, XML_CRYPTO_LOCALE_ORDER),
+    ("santuario", ("xml-base-above-signed-element+id*", "*exc"), KINDS, SANTUARIO_XML_BASE),
+    ("santuario", ("xml-base-above-signed-element+location*", "*exc"), KINDS, SANTUARIO_XML_BASE),
     ("xml-crypto", "namespace-names-beginning-one-another", KINDS,
      "xml-crypto orders attributes by namespace name and local name joined, so q:a in urn:example:ab comes "
      "before p:c in urn:example:a; xmlsec1, Santuario, .NET and libxml2 order by namespace name first"),
@@ -112,6 +117,9 @@ EXPECTED_FAILURES = [
     ("xadesjs", "attribute-values-of-declared-types", IN_DOCUMENT, NO_INTERNAL_SUBSET_XMLDOM),
     ("xadesjs", "doctype-default-attributes", ("signed",), XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
     ("xadesjs", "xml-lang-and-space", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
+    ("xadesjs", "xml-base-above-signed-element", KINDS, XMLDSIGJS_INHERITED_XML_ATTRIBUTES),
+    # SignedXml writes xmlns="" again on the children of e (the original does not).
+    ("xadesjs", "undeclared-default-without-default", KINDS, XMLDSIGJS_EMPTY_DEFAULT),
     ("xadesjs", "namespace-names-beginning-one-another", KINDS,
      "xmldsigjs orders attributes by namespace name and local name joined, as xml-crypto does"),
     ("xadesjs", "xml-prefix-declared-on-root", KINDS, XML_PREFIX_RENDERED.format("xmldsigjs")),

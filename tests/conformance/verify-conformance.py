@@ -60,7 +60,7 @@ XADES_VERIFIERS = ("xmlsec1", "santuario", "dotnet", "xadesjs", "xades-propertie
 XADES_ONLY = ("xadesjs", "xades-properties")
 # Shape suffix -> libxml2's canonicalisation mode (0: 1.0, 1: exclusive, 2: 1.1).
 SHAPES = {"": 0, "+exc": 1, "+c14n11": 2, "+id": 0, "+id-exc": 1, "+id-c14n11": 2, "+location": 0,
-          "+location-exc": 1, "+id-location": 0, "+keyinfo": 0}
+          "+location-exc": 1, "+location-c14n11": 2, "+id-location": 0, "+keyinfo": 0}
 VARIANT = re.compile(r"^(?P<certificate>[a-z0-9]+)(?P<method>-(?:ecdsa-)?sha\d+)?(?P<shape>\+[a-z0-9-]+)?$")
 
 # Key sources that each verifier reads: keyvalue and x509 from the signature's
@@ -78,9 +78,6 @@ SOURCES = {
 
 def sources_for(verifier, kind, tampered, text, shape):
     sources = SOURCES[verifier]
-    if verifier == "c14n" and SHAPES[shape] == 2:
-        # libxml2's Python binding passes only "exclusive or not" to the canonicaliser: no C14N 1.1.
-        return ()
     if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
         sources = tuple(s for s in sources if s not in ECDSA_UNREAD_SOURCES[verifier][0])
     if verifier == "c14n":
@@ -376,8 +373,9 @@ def check_issuer_serial_v2(text, cert):
 
 
 def c14n(jobs, certs, work):
-    """Canonical XML 1.0 by libxml2, the signature value by openssl."""
+    """The canonical forms by libxml2, the signature value by openssl."""
     import libxml2
+    import libxml2mod
 
     options = libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_DTDATTR | libxml2.XML_PARSE_NONET
     libxml2.registerErrorHandler(lambda ctx, msg: None, None)
@@ -396,18 +394,25 @@ def c14n(jobs, certs, work):
         found = ctx.xpathEval(path + "/@Algorithm")
         return found[0].content if found else ""
 
+    def canonical(doc, nodes, mode):
+        """libxml2's canonical form of the node set (None: the whole document)
+        in the mode; the binding's raw call, whose wrapper passes on only
+        "exclusive or not" and so never 1.1."""
+        return libxml2mod.xmlC14NDocDumpMemory(doc._o, [n._o for n in nodes] if nodes is not None else None, mode,
+                                               None, 0).encode("utf-8")
+
     def covered(doc, wanted, mode):
         """The canonical form of the whole document, or of the element with
         the Id, in the shape's mode, or None when no element has it."""
         if wanted is None:
-            return doc.c14nMemory(None, mode, None, 0).encode("utf-8")
+            return canonical(doc, None, mode)
         ctx = doc.xpathNewContext()
         element = (f"//*[@Id='{wanted}' or @ID='{wanted}' or @id='{wanted}' or @xml:id='{wanted}' "
                    f"or count(id('{wanted}')|.)=count(id('{wanted}'))]")
         nodes = ctx.xpathEval(f"{element}/descendant-or-self::node()[not(self::comment())] | "
                               f"{element}/descendant-or-self::*/@* | {element}/descendant-or-self::*/namespace::*")
         ctx.xpathFreeContext()
-        return doc.c14nMemory(nodes, mode, None, 0).encode("utf-8") if nodes else None
+        return canonical(doc, nodes, mode) if nodes else None
 
     originals = {}
 
@@ -459,7 +464,7 @@ def c14n(jobs, certs, work):
             value = base64.b64decode(text_of(ctx, "(//ds:Signature)[last()]/ds:SignatureValue"))
             signed_info = "(//ds:Signature)[last()]/ds:SignedInfo/descendant-or-self::"
             nodes = ctx.xpathEval(f"{signed_info}node() | {signed_info}*/@* | {signed_info}*/namespace::*")
-            signed_info = doc.c14nMemory(nodes, mode, None, 0).encode("utf-8")
+            signed_info = canonical(doc, nodes, mode)
             stem = os.path.join(work, job_id)
             with open(stem + ".signed-info", "wb") as f:
                 f.write(signed_info)

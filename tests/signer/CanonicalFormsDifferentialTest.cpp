@@ -4,7 +4,9 @@
 // own canonicaliser stays behind the same switch. Both must give the same
 // bytes for every node set and form: fixtures of the rules through a
 // reference to an Id, and every element of generated documents as the apex,
-// with the signature outside it and inside it.
+// with the signature outside it and inside it. libxml2's canonicaliser
+// holds both to Canonical XML (the checks of signer_subtree_forms_libxml2
+// and signer_generated_forms_libxml2).
 #include "GeneratedDocuments.h"
 #include "LibraryWays.h"
 #include "ParsedAsSign.h"
@@ -18,6 +20,7 @@
 #include <xsec/dsig/DSIGReferenceList.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
+#include <xsec/canon/XSECC14n20010315.hpp>
 #include <xsec/dsig/DSIGTransformC14n.hpp>
 #include <xsec/framework/XSECProvider.hpp>
 #include <xsec/framework/XSECEnv.hpp>
@@ -129,7 +132,7 @@ std::string ReferenceBytes(const std::wstring& xml, Form form, Place place, bool
 
 // The rules of each form at a subtree's apex and below it, each in a
 // document small enough to state its canonical form; libxml2 gives the same
-// (signer_subtree_forms_libxml2 checks the 1.0 and exclusive ones).
+// (signer_subtree_forms_libxml2 checks each).
 struct RuleCase {
     const char* name;
     Form form;
@@ -161,6 +164,17 @@ const wchar_t kNested[] =
     L"<r xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xml:lang=\"en\" xml:space=\"preserve\" xml:id=\"r1\">"
     L"<m xmlns:q=\"urn:q2\" xml:lang=\"fr\"><p:e Id=\"v\" q:a=\"1\" b=\"2\"><f xmlns:p=\"urn:p3\"><p:g/></f>"
     L"<!--c--><?pi d?>&amp;</p:e></m></r>";
+
+const wchar_t kRedeclaredPrefix[] = L"<a xmlns:p=\"urn:p\"><e Id=\"v\"><p:c xmlns:p=\"urn:p\"/></e></a>";
+const wchar_t kRedeclaredDefault[] =
+    L"<a xmlns=\"urn:x\"><e Id=\"v\"><c xmlns=\"urn:x\"/><d xmlns=\"urn:y\"><c xmlns=\"urn:x\"/></d></e></a>";
+const wchar_t kApexUndeclares[] =
+    L"<a xmlns=\"urn:x\"><e Id=\"v\" xmlns=\"\"><c/><d xmlns=\"urn:y\"><c xmlns=\"\"/></d></e></a>";
+const wchar_t kBases[] =
+    L"<r xml:base=\"http://example.org/a/\" xml:lang=\"en\"><m xml:base=\"b/\"><e Id=\"v\"><f xml:base=\"g/\"/></e></m></r>";
+const wchar_t kXmlnsPrefixes[] =
+    L"<r xmlns:XMLNSX=\"urn:x\" xmlns:xmlnsfoo=\"urn:f\"><e Id=\"v\" XMLNSX:a=\"1\" xmlnsx=\"2\"><xmlnsfoo:c "
+    L"xmlnsfoo:b=\"3\"/></e></r>";
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, SubtreeRules,
@@ -200,43 +214,63 @@ INSTANTIATE_TEST_SUITE_P(
                  L"<e xmlns=\"urn:d\" Id=\"v\"><i xmlns=\"\"><j></j></i></e>"},
         RuleCase{"EntitiesExpandedInTheSubtree", Form::Exclusive, Place::UnderRoot,
                  L"<!DOCTYPE r [<!ENTITY t \"<p:x xmlns:p='urn:p'>&#38;amp;</p:x>\">]><r><e Id=\"v\">&t;</e></r>",
-                 L"<e Id=\"v\"><p:x xmlns:p=\"urn:p\">&amp;</p:x></e>"}),
+                 L"<e Id=\"v\"><p:x xmlns:p=\"urn:p\">&amp;</p:x></e>"},
+        // A declaration inside the apex that repeats one in scope above it
+        // is already in force: only the apex renders it.
+        RuleCase{"RedeclaredPrefixInsideTheApex", Form::C14n10, Place::UnderRoot, kRedeclaredPrefix,
+                 L"<e xmlns:p=\"urn:p\" Id=\"v\"><p:c></p:c></e>"},
+        RuleCase{"RedeclaredPrefixInsideTheApex11", Form::C14n11, Place::UnderRoot, kRedeclaredPrefix,
+                 L"<e xmlns:p=\"urn:p\" Id=\"v\"><p:c></p:c></e>"},
+        RuleCase{"RedeclaredPrefixInsideTheApexExclusive", Form::Exclusive, Place::UnderRoot, kRedeclaredPrefix,
+                 L"<e Id=\"v\"><p:c xmlns:p=\"urn:p\"></p:c></e>"},
+        RuleCase{"RedeclaredDefaultInsideTheApex", Form::C14n10, Place::UnderRoot, kRedeclaredDefault,
+                 L"<e xmlns=\"urn:x\" Id=\"v\"><c></c><d xmlns=\"urn:y\"><c xmlns=\"urn:x\"></c></d></e>"},
+        RuleCase{"RedeclaredDefaultInsideTheApex11", Form::C14n11, Place::InsideApex, kRedeclaredDefault,
+                 L"<e xmlns=\"urn:x\" Id=\"v\"><c></c><d xmlns=\"urn:y\"><c xmlns=\"urn:x\"></c></d></e>"},
+        // The apex has no output ancestor whose default it would undo.
+        RuleCase{"ApexUndeclaresTheDefault", Form::C14n10, Place::UnderRoot, kApexUndeclares,
+                 L"<e Id=\"v\"><c></c><d xmlns=\"urn:y\"><c xmlns=\"\"></c></d></e>"},
+        RuleCase{"ApexUndeclaresTheDefault11", Form::C14n11, Place::InsideApex, kApexUndeclares,
+                 L"<e Id=\"v\"><c></c><d xmlns=\"urn:y\"><c xmlns=\"\"></c></d></e>"},
+        RuleCase{"ApexUndeclaresTheDefaultExclusive", Form::Exclusive, Place::UnderRoot, kApexUndeclares,
+                 L"<e Id=\"v\"><c></c><d xmlns=\"urn:y\"><c xmlns=\"\"></c></d></e>"},
+        // No output ancestor utilises a default namespace: nothing to undo.
+        RuleCase{"ExclusiveUndeclarationWithoutADefault", Form::Exclusive, Place::UnderRoot,
+                 L"<r><e Id=\"v\"><i xmlns=\"\"><j/></i></e></r>", L"<e Id=\"v\"><i><j></j></i></e>"},
+        RuleCase{"ExclusiveUndeclarationBelowAPrefixedApex", Form::Exclusive, Place::InsideApex,
+                 L"<p:r xmlns:p=\"urn:u\"><p:e Id=\"v\"><i xmlns=\"\"/></p:e></p:r>",
+                 L"<p:e xmlns:p=\"urn:u\" Id=\"v\"><i></i></p:e>"},
+        RuleCase{"ExclusiveUndeclarationUnderAnOutsideDefault", Form::Exclusive, Place::UnderRoot,
+                 L"<r xmlns=\"urn:u\"><p:e xmlns:p=\"urn:p\" Id=\"v\"><i xmlns=\"\"/><j/></p:e></r>",
+                 L"<p:e xmlns:p=\"urn:p\" Id=\"v\"><i></i><j xmlns=\"urn:u\"></j></p:e>"},
+        // C14N 1.1 joins the xml:base values of the omitted ancestors with
+        // the apex's own; 1.0 copies the nearest.
+        RuleCase{"XmlBaseJoinedAtTheApex", Form::C14n11, Place::UnderRoot, kBases,
+                 L"<e Id=\"v\" xml:base=\"http://example.org/a/b/\" xml:lang=\"en\"><f xml:base=\"g/\"></f></e>"},
+        RuleCase{"XmlBaseOfTheApexJoined", Form::C14n11, Place::UnderRoot,
+                 L"<r xml:base=\"http://example.org/a/b/c\"><m xml:base=\"../d/./e/\"><e Id=\"v\" "
+                 L"xml:base=\"f/..\"/></m></r>",
+                 L"<e Id=\"v\" xml:base=\"http://example.org/a/d/e/\"></e>"},
+        RuleCase{"XmlBaseCopiedIn10", Form::C14n10, Place::UnderRoot, kBases,
+                 L"<e Id=\"v\" xml:base=\"b/\" xml:lang=\"en\"><f xml:base=\"g/\"></f></e>"},
+        // Prefixes that begin with "xmlns" are prefixes like any other.
+        RuleCase{"PrefixesBeginningWithXmlns", Form::Exclusive, Place::UnderRoot, kXmlnsPrefixes,
+                 L"<e xmlns:XMLNSX=\"urn:x\" Id=\"v\" xmlnsx=\"2\" XMLNSX:a=\"1\"><xmlnsfoo:c "
+                 L"xmlns:xmlnsfoo=\"urn:f\" xmlnsfoo:b=\"3\"></xmlnsfoo:c></e>"},
+        RuleCase{
+            "PrefixesBeginningWithXmlnsInclusive", Form::C14n10, Place::InsideApex, kXmlnsPrefixes,
+            L"<e xmlns:XMLNSX=\"urn:x\" xmlns:xmlnsfoo=\"urn:f\" Id=\"v\" xmlnsx=\"2\" XMLNSX:a=\"1\"><xmlnsfoo:c "
+            L"xmlnsfoo:b=\"3\"></xmlnsfoo:c></e>"}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
-// The cases that the walk leaves to the library: an exclusive prefix list
-// and an xml:base above the apex in 1.1 (which Canonical XML 1.1 fixes up).
-// Both ways still give the same bytes.
-TEST(SubtreeForms, LeftToTheLibraryGiveItsBytes)
+// An exclusive prefix list is left to the library's canonicaliser; the
+// walk still gives its bytes.
+TEST(SubtreeForms, APrefixListGivesTheLibrarysBytes)
 {
     const std::wstring xml = L"<r xmlns:p=\"urn:p\" xml:base=\"http://a/b/\"><m xml:base=\"c/\"><e Id=\"v\"/></m></r>";
-    for (const Form form : {Form::ExclusiveWithPrefixList, Form::C14n11}) {
-        SCOPED_TRACE(FormName(form));
-        const std::string library = ReferenceBytes(xml, form, Place::UnderRoot, false);
-        EXPECT_FALSE(library.empty());
-        EXPECT_EQ(ReferenceBytes(xml, form, Place::UnderRoot, true), library);
-    }
-}
-
-// Where the library's canonicaliser departs from what Canonical XML says
-// (xmlsec1 and libxml2 write these without the repeated declaration and
-// without xmlns=""), the walk writes what the library writes.
-TEST(SubtreeForms, TheLibrarysOwnRenderingsAreKept)
-{
-    const std::wstring documents[] = {
-        L"<a xmlns:p=\"urn:p\"><e Id=\"v\"><p:c xmlns:p=\"urn:p\"/></e></a>",
-        L"<a xmlns=\"urn:x\"><e Id=\"v\"><c xmlns=\"urn:x\"/></e></a>",
-        L"<a xmlns=\"urn:x\"><e Id=\"v\" xmlns=\"\"/></a>",
-        L"<r><e Id=\"v\"><i xmlns=\"\"/></e></r>",
-        L"<r xmlns=\"urn:u\"><a Id=\"v\" xmlns=\"\"><b/></a></r>",
-        L"<p:r xmlns:p=\"urn:u\"><p:e Id=\"v\"><i xmlns=\"\"/></p:e></p:r>",
-    };
-    for (const std::wstring& xml : documents)
-        for (const Form form : {Form::C14n10, Form::C14n11, Form::Exclusive}) {
-            SCOPED_TRACE(ToUtf8(xml) + ", " + FormName(form));
-            const std::string library = ReferenceBytes(xml, form, Place::UnderRoot, false);
-            EXPECT_FALSE(library.empty());
-            EXPECT_EQ(ReferenceBytes(xml, form, Place::UnderRoot, true), library);
-        }
+    const std::string library = ReferenceBytes(xml, Form::ExclusiveWithPrefixList, Place::UnderRoot, false);
+    EXPECT_EQ(library, "<e xmlns:p=\"urn:p\" Id=\"v\"></e>");
+    EXPECT_EQ(ReferenceBytes(xml, Form::ExclusiveWithPrefixList, Place::UnderRoot, true), library);
 }
 
 // The bytes of the node set that an enveloped-signature transform makes of
@@ -272,14 +306,6 @@ std::string Utf8(const XMLCh* text)
     return ToUtf8(std::wstring(reinterpret_cast<const wchar_t*>(text)));
 }
 
-bool InsideAnEntity(const DOMNode* node)
-{
-    for (; node; node = node->getParentNode())
-        if (node->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
-            return true;
-    return false;
-}
-
 std::vector<DOMElement*> Elements(DOMDocument* document)
 {
     std::vector<DOMElement*> elements;
@@ -298,13 +324,39 @@ std::vector<DOMElement*> Elements(DOMDocument* document)
     return elements;
 }
 
+// The element's subtree (or the whole document) as the library's
+// canonicaliser writes a fragment: the way that SignedInfo goes.
+std::string FragmentBytes(DOMDocument* document, DOMNode* apex, Form form)
+{
+    const std::unique_ptr<XSECC14n20010315> canonicaliser(apex == document ? new XSECC14n20010315(document)
+                                                                           : new XSECC14n20010315(document, apex));
+    canonicaliser->setCommentsProcessing(false);
+    if (form == Form::C14n11)
+        canonicaliser->setInclusive11();
+    else if (form == Form::Exclusive)
+        canonicaliser->setExclusive();
+    std::string bytes;
+    unsigned char buffer[1000];
+    for (XMLSize_t got; (got = canonicaliser->outputBuffer(buffer, sizeof(buffer))) > 0;)
+        bytes.append(reinterpret_cast<const char*>(buffer), got);
+    return bytes;
+}
+
+const char* FormFileName(Form form)
+{
+    return form == Form::Exclusive ? "exclusive" : form == Form::C14n11 ? "c14n11" : "c14n";
+}
+
 // Every element of a generated document as the apex, with the signature
-// under the root and inside the apex, in each form; and the whole document
-// in each form.
-TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAsTheLibraryDoes)
+// under the root and inside the apex, in each form, and the whole document
+// in each form: the walk, the library's canonicaliser and the fragment that
+// it writes give the same bytes, and signer_generated_forms_libxml2 holds
+// them to libxml2's canonical form of the same node set. The signature
+// leaves no trace, so every way must give the node set's bytes without it.
+TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAlikeEveryWay)
 {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
-        const std::wstring xml = GeneratedDocument(seed);
+        const std::wstring xml = GeneratedDocument(seed, GeneratedFor::Libxml2);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + ToUtf8(xml));
         ParsedAsSign parsed(xml);
         DOMDocument* document = parsed.Document();
@@ -313,23 +365,26 @@ TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAsTheLibraryDoes)
         const BlankSignature blank =
             CreateSignature(provider, document, DefaultSignatureProfile(), DefaultCanonicalization());
         DOMElement* signatureChild = static_cast<DOMElement*>(blank.element->getFirstChild());
-        // Each element gets an Id, by which the chain finds it; null: the document.
+        // The elements that the text marks (not those of entities), by their Id; "": the document.
         std::vector<std::pair<DOMNode*, std::u16string>> apexes = {{document, u""}};
-        for (DOMElement* element : Elements(document)) {
-            if (InsideAnEntity(element))
-                continue;  // read-only
-            const std::u16string id = u"apex-" + std::u16string(1, static_cast<char16_t>(u'a' + apexes.size() % 26)) +
-                                      std::u16string(apexes.size() / 26, u'z');
-            element->setAttributeNS(nullptr, u"Id", id.c_str());
-            apexes.emplace_back(element, id);
-        }
+        for (DOMElement* element : Elements(document))
+            if (XMLString::startsWith(element->getAttribute(u"Id"), u"apex-"))
+                apexes.emplace_back(element, element->getAttribute(u"Id"));
+
+        // One record a node set and form: "<Id> <form>\n" and the bytes, each
+        // ended by U+001E, which no XML text holds.
+        std::string forms;
+        std::vector<std::string> differences;
         for (const auto& [apex, id] : apexes) {
-            for (const Place place : {Place::UnderRoot, Place::InsideApex}) {
-                if (place == Place::InsideApex && apex == document)
-                    continue;
-                (place == Place::InsideApex ? apex : document->getDocumentElement())->appendChild(blank.element);
-                const XMLCh* reference = apex == document ? nullptr : id.c_str();
-                for (const Form form : {Form::C14n10, Form::C14n11, Form::Exclusive}) {
+            for (const Form form : {Form::C14n10, Form::C14n11, Form::Exclusive}) {
+                const std::string fragment = FragmentBytes(document, apex, form);
+                const std::string where =
+                    std::string(FormName(form)) + ", apex " + (id.empty() ? "the document" : Utf8(id.c_str()));
+                for (const Place place : {Place::UnderRoot, Place::InsideApex}) {
+                    if (place == Place::InsideApex && apex == document)
+                        continue;
+                    (place == Place::InsideApex ? apex : document->getDocumentElement())->appendChild(blank.element);
+                    const XMLCh* reference = apex == document ? nullptr : id.c_str();
                     std::string ours, library;
                     {
                         const LibraryWays setting(0);
@@ -339,12 +394,21 @@ TEST(SubtreeForms, GeneratedDocumentsCanonicaliseAsTheLibraryDoes)
                         const LibraryWays setting(kDocumentWalk);
                         library = ChainBytes(document, reference, signatureChild, form);
                     }
-                    ASSERT_FALSE(ours.empty());
-                    ASSERT_EQ(ours, library) << FormName(form) << ", apex " << Utf8(apex->getNodeName());
+                    blank.element->getParentNode()->removeChild(blank.element);
+                    if (ours != fragment)
+                        differences.push_back(where + (place == Place::UnderRoot ? ", under the root" : ", inside") +
+                                              ": walk\n  " + ours + "\nfragment\n  " + fragment);
+                    if (library != fragment)
+                        differences.push_back(where + (place == Place::UnderRoot ? ", under the root" : ", inside") +
+                                              ": library\n  " + library + "\nfragment\n  " + fragment);
                 }
-                blank.element->getParentNode()->removeChild(blank.element);
+                forms += Utf8(id.c_str()) + " " + FormFileName(form) + "\n" + fragment + "\x1E";
             }
         }
+        const std::wstring stem = L"generated-" + std::to_wstring(seed);
+        SignedOutput().Write(stem + L".xml", xml);
+        SignedOutput().WriteBytes(stem + L".forms", forms);
+        ASSERT_TRUE(differences.empty()) << differences.size() << " differences, the first: " << differences.front();
     }
 }
 

@@ -16,7 +16,10 @@ const wchar_t* const kUris[] = {
     L"urn:\xFFFD", L"urn:\xE000",
 };
 // clang-format on
-const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a"};
+constexpr size_t kAsciiUris = 5;
+// Prefixes that begin with "xmlns" in any case are reserved, yet allowed;
+// one outside ASCII.
+const wchar_t* const kPrefixes[] = {L"p", L"q", L"ab", L"a", L"xmlnsfoo", L"XMLNSX", L"\x00E9t"};
 const wchar_t* const kElementNames[] = {L"r", L"c", L"d", L"e", L"item"};
 // "xmlnsx" is no declaration, though XSECC14n20010315 renders it among them.
 const wchar_t* const kAttributeNames[] = {L"a", L"b", L"id", L"z", L"def", L"ba", L"xmlnsx"};
@@ -37,6 +40,14 @@ const wchar_t* const kAttributePieces[] = {
     L"\r\n", L"\n", L"\x00E9", L"\xD83D\xDE00", L"&#x10000;", L"\xE000",
 };
 // clang-format on
+// xml:base values that C14N 1.1 joins at a subtree's apex: absolute and
+// relative references, with dot segments, a query, a fragment.
+// clang-format off
+const wchar_t* const kBases[] = {
+    L"http://example.org/a/", L"b/", L"c", L"../d/", L"e/..", L"/f/g", L"h/./i/", L"#frag", L"?q", L"..",
+    L"j.", L"http://example.org/k/../l/", L"urn:x", L"m/n/../../o",
+};
+// clang-format on
 const wchar_t* const kCdataPieces[] = {L"a<b>", L"&amp;", L"]]", L"]", L"\r\n", L"\t", L"\xD83D\xDE00", L"x"};
 const wchar_t* const kPiTargets[] = {L"pi", L"app-x", L"xml-stylesheet", L"t"};
 
@@ -44,7 +55,7 @@ constexpr wchar_t kXmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
 
 class Generator {
 public:
-    explicit Generator(unsigned seed) : m_random(seed) {}
+    Generator(unsigned seed, GeneratedFor use) : m_random(seed), m_use(use) {}
 
     std::wstring Document()
     {
@@ -56,7 +67,9 @@ public:
         if (m_dtd)
             text += L"<!DOCTYPE " + rootName +
                     L" [<!ENTITY t \"entity &#38;amp; text&#9;x\">"
-                    L"<!ENTITY m \"<c a='1'>in <![CDATA[cd<>]]]> entity&#13;</c>tail\">"
+                    L"<!ENTITY m \"<c a='1'>in <![CDATA[cd<>]]]> entity" +
+                    std::wstring(m_use == GeneratedFor::Libxml2 ? L"&#38;#13;" : L"&#13;") +
+                    L"</c>tail\">"
                     L"<!ENTITY av \"v&#38;lt;w&#9;\">"
                     L"<!ATTLIST c def CDATA \"dv\" tab CDATA \"a&#9;b\">"
                     L"<!ATTLIST r dflt CDATA \"root default\">]>";
@@ -107,6 +120,8 @@ private:
 
     std::map<std::wstring, std::wstring>& Scope() { return m_scopes.back(); }
 
+    std::wstring Uri() { return kUris[Pick(m_use == GeneratedFor::Libxml2 ? kAsciiUris : std::size(kUris))]; }
+
     // The namespace that a prefix has here; empty when undeclared.
     std::wstring Bound(const std::wstring& prefix) const
     {
@@ -119,7 +134,7 @@ private:
         std::wstring text;
         if (Chance(root ? 50 : 20)) {
             // A default namespace, the one in scope again, or none (xmlns="").
-            std::wstring uri = Chance(30) ? L"" : kUris[Pick(std::size(kUris))];
+            std::wstring uri = Chance(30) ? L"" : Uri();
             if (Chance(25))
                 uri = Bound(L"");
             text += L" xmlns=\"" + uri + L"\"";
@@ -129,7 +144,7 @@ private:
             const std::wstring prefix = kPrefixes[Pick(std::size(kPrefixes))];
             if (text.find(L" xmlns:" + prefix + L"=") != std::wstring::npos)
                 continue;
-            std::wstring uri = kUris[Pick(std::size(kUris))];
+            std::wstring uri = Uri();
             if (Chance(30) && !Bound(prefix).empty())
                 uri = Bound(prefix);  // declared again with the same namespace
             text += L" xmlns:" + prefix + L"=\"" + uri + L"\"";
@@ -160,7 +175,8 @@ private:
                 local = kPrefixedLocalNames[Pick(std::size(kPrefixedLocalNames))];
                 name = prefix + L":" + local;
             } else {
-                static const wchar_t* const xmlNames[] = {L"lang", L"space", L"base", L"id"};
+                // xml:foo: an attribute of the xml namespace that C14N 1.1 does not inherit.
+                static const wchar_t* const xmlNames[] = {L"lang", L"space", L"base", L"id", L"foo"};
                 local = xmlNames[Pick(std::size(xmlNames))];
                 name = L"xml:" + local;
                 uri = kXmlNamespace;
@@ -170,6 +186,8 @@ private:
             std::wstring value;
             if (local == L"space")
                 value = Chance(50) ? L"preserve" : L"default";
+            else if (local == L"base" && uri == kXmlNamespace)
+                value = kBases[Pick(std::size(kBases))];
             else if (m_dtd && Chance(15))
                 value = L"&av;";
             else
@@ -191,6 +209,8 @@ private:
                 name = prefix + L":" + local;
         }
         std::wstring text = L"<" + name + declarations + Attributes();
+        if (m_use == GeneratedFor::Libxml2)
+            text += L" Id=\"apex-" + std::to_wstring(m_marked++) + L"\"";
         const size_t children = depth >= 5 ? 0 : Pick(depth == 0 ? 10 : 6);
         if (children == 0 && Chance(50)) {
             m_scopes.pop_back();
@@ -230,13 +250,15 @@ private:
     }
 
     std::mt19937 m_random;
+    GeneratedFor m_use;
+    unsigned m_marked = 0;
     bool m_dtd = false;
     std::vector<std::map<std::wstring, std::wstring>> m_scopes;
 };
 
 }  // namespace
 
-std::wstring GeneratedDocument(unsigned seed)
+std::wstring GeneratedDocument(unsigned seed, GeneratedFor use)
 {
-    return Generator(seed).Document();
+    return Generator(seed, use).Document();
 }

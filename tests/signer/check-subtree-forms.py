@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """The canonical forms that the subtree rules of signer_differential_test
 state, computed by libxml2 over the same node set: the element whose Id is
-v with its descendants, attributes and namespaces, without comments.
-Canonical XML 1.0 and exclusive canonicalisation (libxml2's binding offers
-no 1.1).
+v with its descendants, attributes and namespaces, without comments, in
+Canonical XML 1.0 and 1.1 and exclusive canonicalisation (the binding's raw
+call takes 1.1's mode, which its wrapper does not pass on).
     check-subtree-forms.py <directory>"""
 import glob
 import os
 import sys
 
 import libxml2
+import libxml2mod
 
-MODES = {"c14n": 0, "exclusive": 1}
+MODES = {"c14n": 0, "exclusive": 1, "c14n11": 2}
 SUBTREE = '(//*[@Id="v"]//. | //*[@Id="v"]//@* | //*[@Id="v"]//namespace::*)[not(self::comment())]'
 
 libxml2.registerErrorHandler(lambda ctx, msg: None, None)
@@ -24,7 +25,7 @@ for expected_path in sorted(glob.glob(os.path.join(sys.argv[1], "subtree-rule.*.
     doc = libxml2.readFile(stem + ".xml", "UTF-8", libxml2.XML_PARSE_NOENT | libxml2.XML_PARSE_NONET)
     try:
         nodes = doc.xpathNewContext().xpathEval(SUBTREE)
-        got = doc.c14nMemory(nodes, MODES[form], None, 0)
+        got = libxml2mod.xmlC14NDocDumpMemory(doc._o, [n._o for n in nodes], MODES[form], None, 0)
     finally:
         doc.freeDoc()
     with open(expected_path, encoding="utf-8") as f:

@@ -28,10 +28,14 @@ OutputDirectory::OutputDirectory(std::wstring path) : m_path(std::move(path))
 
 void OutputDirectory::Write(const std::wstring& fileName, const std::wstring& text) const
 {
+    WriteBytes(fileName, ToUtf8(text));
+}
+
+void OutputDirectory::WriteBytes(const std::wstring& fileName, const std::string& bytes) const
+{
     const std::wstring path = m_path + L"/" + fileName;
     std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
-    const std::string utf8 = ToUtf8(text);
-    file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush())
         throw std::runtime_error("cannot write an output file");
 }

@@ -10,6 +10,8 @@ public:
 
     // Writes the text as UTF-8, without a byte-order mark; replaces a file of that name.
     void Write(const std::wstring& fileName, const std::wstring& text) const;
+    // Writes the bytes as they are; replaces a file of that name.
+    void WriteBytes(const std::wstring& fileName, const std::string& bytes) const;
 
     const std::wstring& Path() const { return m_path; }
 
