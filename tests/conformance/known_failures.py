@@ -101,6 +101,10 @@ EXPECTED_FAILURES = [
      ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")"),
     ("dotnet", "xml-lang-and-space+exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
     ("dotnet", "id-on-deep-element+*exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
+    ("dotnet", "xml-base-above-signed-element+*exc", KINDS, SIGNEDXML_EXCLUSIVE_XML_ATTRIBUTES),
+    ("dotnet", "xml-base-above-signed-element+*location", KINDS,
+     ".NET's SignedXml does not verify a Signature put below an element that carries xml:base, under a root with "
+     "xml:base and xml:lang; xmlsec1 and libxml2 do"),
     ("xml-crypto", ("xml-prefix-declared-on-root", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     ("xml-crypto", ("xml-prefix-declared-inside", "*+*exc"), KINDS, XML_PREFIX_RENDERED.format("xml-crypto")),
     # The other shapes where a verifier falls short, where the others verify the same texts.
@@ -158,6 +162,7 @@ CROSS_CHECK_FAILURES = [
      ".NET's SignedXml finds no element by xml:id (\"Malformed reference element\")", ("sign",)),
     ("dotnet", "id-declared-by-dtd+id", ("signature-in-document",),
      ".NET's SignedXml finds no element by an ID attribute of the DTD (\"Malformed reference element\")", ("sign",)),
+    ("santuario", "xml-base-above-signed-element+id", ("signature-in-document",), SANTUARIO_XML_BASE),
     ("*", "character-references", ("signature-in-document",), DOTNET_SIGNS_REREAD,
      ("keyvalue", "x509", "certificate", "digest")),
     ("*", "escaped-characters-in-attributes", ("signature-in-document",), DOTNET_SIGNS_REREAD,
