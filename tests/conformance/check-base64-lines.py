@@ -11,6 +11,8 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import corpus_files
+
 # Elements whose content is base64 wherever a signature carries them: XML
 # Signature's, XML Signature 1.1's ECKeyValue and XAdES's.
 BASE64_ELEMENTS = {"DigestValue", "SignatureValue", "Modulus", "Exponent", "X509Certificate", "X509CRL",
@@ -26,16 +28,12 @@ def base64_values(path):
 
 def main():
     signed_dir, corpus_dirs = sys.argv[1], sys.argv[2:]
-    originals = {}
-    for directory in corpus_dirs:
-        for name in os.listdir(directory):
-            if name.endswith(".xml"):
-                originals[name[:-4]] = os.path.join(directory, name)
+    originals = corpus_files.originals(corpus_dirs)
     failures, checked = [], 0
     for name in sorted(os.listdir(signed_dir)):
         if not name.endswith(".xml"):
             continue
-        document = name.split(".")[0]
+        document = corpus_files.document_name(name)
         theirs = set(value for _, value in base64_values(originals[document])) if document in originals else set()
         for element, value in base64_values(os.path.join(signed_dir, name)):
             if value in theirs:

@@ -28,6 +28,8 @@ import os
 import sys
 import xml.parsers.expat
 
+import corpus_files
+
 DSIG = "http://www.w3.org/2000/09/xmldsig#"
 # Differences shown for each file that differs.
 SHOWN = 5
@@ -146,18 +148,14 @@ def check(original_path, signed_path):
 
 def main():
     signed_dir, corpus_dirs = sys.argv[1], sys.argv[2:]
-    originals = {}
-    for directory in corpus_dirs:
-        for name in os.listdir(directory):
-            if name.endswith(".xml"):
-                originals[name[:-4]] = os.path.join(directory, name)
+    originals = corpus_files.originals(corpus_dirs)
     checked = differing = 0
     for name in sorted(os.listdir(signed_dir)):
         if not name.endswith(".signed.xml"):
             continue
         checked += 1
         try:
-            found = check(originals[name.split(".")[0]], os.path.join(signed_dir, name))
+            found = check(originals[corpus_files.document_name(name)], os.path.join(signed_dir, name))
         except xml.parsers.expat.ExpatError as error:
             found = [f"not well-formed: {error}"]
         if found:
