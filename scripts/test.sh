@@ -3,7 +3,9 @@
 # 32-bit tree (build/) and then the 64-bit one (build/x64/), each in a 64-bit
 # prefix of its own. ctest arguments pass through to both runs;
 # QUILLFORGE_ARCH=x86 or x64 runs one of them only. Then the sources'
-# format (scripts/format.sh). Fails when any of these fails.
+# format (scripts/format.sh) and clang-tidy over each tree (scripts/tidy.sh:
+# the trees' findings differ, size_t's width and a struct's padding). Every
+# step runs, so that one failure hides no other; fails when any fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 archs=(x86 x64)
@@ -32,4 +34,8 @@ for arch in "${archs[@]}"; do
 done
 echo "== the format check" >&2
 bash "$root/scripts/format.sh" --check || status=1
+for arch in "${archs[@]}"; do
+  echo "== clang-tidy over the $arch tree" >&2
+  QUILLFORGE_ARCH="$arch" bash "$root/scripts/tidy.sh" || status=1
+done
 exit $status

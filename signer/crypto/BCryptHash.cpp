@@ -35,52 +35,36 @@ CBCryptHash::CBCryptHash(HashType type) : m_type(type)
     const wchar_t* algorithm = AlgorithmOf(type);
     if (!algorithm)
         throw XSECCryptoException(XSECCryptoException::MDError, "BCrypt:Hash - unknown algorithm");
-    Check(BCryptOpenAlgorithmProvider(&m_algorithm, algorithm, nullptr, 0), "BCrypt:Hash - no such algorithm");
+    Check(BCryptOpenAlgorithmProvider(m_algorithm.put(), algorithm, nullptr, 0), "BCrypt:Hash - no such algorithm");
     DWORD written = 0;
-    const NTSTATUS status = BCryptGetProperty(m_algorithm, BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&m_length),
-                                              sizeof(m_length), &written, 0);
-    if (status < 0) {
-        BCryptCloseAlgorithmProvider(m_algorithm, 0);
-        Check(status, "BCrypt:Hash - no hash length");
-    }
-    try {
-        reset();
-    } catch (...) {
-        BCryptCloseAlgorithmProvider(m_algorithm, 0);
-        throw;
-    }
+    Check(BCryptGetProperty(m_algorithm.get(), BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&m_length),
+                            sizeof(m_length), &written, 0),
+          "BCrypt:Hash - no hash length");
+    StartHash();
 }
 
-CBCryptHash::~CBCryptHash()
+void CBCryptHash::StartHash()
 {
-    CloseHash();
-    BCryptCloseAlgorithmProvider(m_algorithm, 0);
-}
-
-void CBCryptHash::CloseHash() noexcept
-{
-    if (m_hash)
-        BCryptDestroyHash(m_hash);
-    m_hash = nullptr;
+    Check(BCryptCreateHash(m_algorithm.get(), m_hash.put(), nullptr, 0, nullptr, 0, 0),
+          "BCrypt:Hash - cannot make a hash");
 }
 
 void CBCryptHash::reset()
 {
-    CloseHash();
-    Check(BCryptCreateHash(m_algorithm, &m_hash, nullptr, 0, nullptr, 0, 0), "BCrypt:Hash - cannot make a hash");
+    StartHash();
 }
 
 void CBCryptHash::hash(unsigned char* data, unsigned int length)
 {
-    Check(BCryptHashData(m_hash, data, length, 0), "BCrypt:Hash - cannot hash");
+    Check(BCryptHashData(m_hash.get(), data, length, 0), "BCrypt:Hash - cannot hash");
 }
 
 unsigned int CBCryptHash::finish(unsigned char* hash, unsigned int maxLength)
 {
     std::vector<UCHAR> digest(m_length);
-    Check(BCryptFinishHash(m_hash, digest.data(), m_length, 0), "BCrypt:Hash - cannot finish");
+    Check(BCryptFinishHash(m_hash.get(), digest.data(), m_length, 0), "BCrypt:Hash - cannot finish");
     const unsigned int copied = maxLength < m_length ? maxLength : m_length;
-    std::copy(digest.begin(), digest.begin() + copied, hash);
+    std::copy_n(digest.data(), copied, hash);
     return copied;
 }
 

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include "BCryptOwners.h"
+
 #include <xsec/enc/XSECCryptoHash.hpp>
 
 // A digest for xml-security-c made by CNG, for the hashes that the library's
@@ -10,7 +12,6 @@
 class CBCryptHash : public XSECCryptoHash {
 public:
     explicit CBCryptHash(HashType type);
-    ~CBCryptHash() override;
     CBCryptHash(const CBCryptHash&) = delete;
     CBCryptHash& operator=(const CBCryptHash&) = delete;
 
@@ -24,10 +25,12 @@ public:
     void setKey(const XSECCryptoKey* key) override;
 
 private:
-    void CloseHash() noexcept;
+    // reset()'s work, which the constructor does too without a virtual call.
+    void StartHash();
 
     HashType m_type;
-    BCRYPT_ALG_HANDLE m_algorithm = nullptr;
-    BCRYPT_HASH_HANDLE m_hash = nullptr;
+    // After its provider: the hash is destroyed before the provider it came from.
+    UniqueBCryptAlgorithm m_algorithm;
+    UniqueBCryptHash m_hash;
     DWORD m_length = 0;
 };

@@ -53,7 +53,8 @@ unsigned int CNCryptEcKey::signBase64SignatureDSA(unsigned char* hashBuf, unsign
     const std::string text = EncodeBase64(signature.data(), signature.size());
     if (text.size() >= base64SignatureBufLen)
         throw XSECCryptoException(XSECCryptoException::ECError, "NCrypt:EC - the signature does not fit its buffer");
-    memcpy(base64SignatureBuf, text.data(), text.size());
+    // With its terminator, which the size check above leaves room for.
+    memcpy(base64SignatureBuf, text.c_str(), text.size() + 1);
     return static_cast<unsigned int>(text.size());
 }
 

@@ -5,18 +5,18 @@
 namespace {
 
 const SignatureProfile kProfiles[] = {
-    {L"rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#sha1", CALG_SHA1,
-     L"SHA-1", KeyKind::Rsa},
+    {L"rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#rsa-sha1", L"http://www.w3.org/2000/09/xmldsig#sha1", L"SHA-1",
+     CALG_SHA1, KeyKind::Rsa},
     {L"rsa-sha256", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256", L"http://www.w3.org/2001/04/xmlenc#sha256",
-     CALG_SHA_256, L"SHA-256", KeyKind::Rsa},
+     L"SHA-256", CALG_SHA_256, KeyKind::Rsa},
     {L"rsa-sha512", L"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512", L"http://www.w3.org/2001/04/xmlenc#sha512",
-     CALG_SHA_512, L"SHA-512", KeyKind::Rsa},
+     L"SHA-512", CALG_SHA_512, KeyKind::Rsa},
     {L"ecdsa-sha256", L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
-     L"http://www.w3.org/2001/04/xmlenc#sha256", CALG_SHA_256, L"SHA-256", KeyKind::Ecdsa},
+     L"http://www.w3.org/2001/04/xmlenc#sha256", L"SHA-256", CALG_SHA_256, KeyKind::Ecdsa},
     {L"ecdsa-sha384", L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384",
-     L"http://www.w3.org/2001/04/xmldsig-more#sha384", CALG_SHA_384, L"SHA-384", KeyKind::Ecdsa},
+     L"http://www.w3.org/2001/04/xmldsig-more#sha384", L"SHA-384", CALG_SHA_384, KeyKind::Ecdsa},
     {L"ecdsa-sha512", L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512",
-     L"http://www.w3.org/2001/04/xmlenc#sha512", CALG_SHA_512, L"SHA-512", KeyKind::Ecdsa},
+     L"http://www.w3.org/2001/04/xmlenc#sha512", L"SHA-512", CALG_SHA_512, KeyKind::Ecdsa},
 };
 
 }  // namespace

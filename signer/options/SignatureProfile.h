@@ -14,8 +14,8 @@ struct SignatureProfile {
     const wchar_t* shortName;
     const wchar_t* signatureMethod;
     const wchar_t* digestMethod;
-    ALG_ID hash;
     const wchar_t* hashName;
+    ALG_ID hash;
     KeyKind keyKind;
 };
 

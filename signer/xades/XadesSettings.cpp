@@ -37,6 +37,13 @@ bool IsLowSurrogate(wchar_t unit) noexcept
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// A unit that is a character by itself and that an element can carry as it is.
+bool IsWritableUnit(wchar_t unit) noexcept
+{
+    const bool control = unit < 0x20 && unit != L'\t' && unit != L'\n';
+    return !control && !IsLowSurrogate(unit) && unit != 0xFFFE && unit != 0xFFFF;
+}
+
 }  // namespace
 
 const wchar_t kUnknownSignatureFormat[] = L"Unknown signature format. Accepted: XMLDSig, XAdES-BES, XAdES-EPES";
@@ -88,9 +95,7 @@ bool IsWritableText(std::wstring_view text) noexcept
             if (i + 1 == text.size() || !IsLowSurrogate(text[i + 1]))
                 return false;
             ++i;
-        } else if (IsLowSurrogate(unit) || unit == 0xFFFE || unit == 0xFFFF) {
-            return false;
-        } else if (unit < 0x20 && unit != L'\t' && unit != L'\n') {
+        } else if (!IsWritableUnit(unit)) {
             return false;
         }
     }

@@ -381,8 +381,9 @@ SECURITY_STATUS WINAPI NCryptGetProperty(NCRYPT_HANDLE hObject, LPCWSTR pszPrope
         text = &key->name;
     if (!text)
         return kNotSupported;
-    return Answer(text->c_str(), static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)), pbOutput, cbOutput,
-                  pcbResult);
+    // Counted in DWORDs from the start, as the interface counts.
+    const DWORD characters = static_cast<DWORD>(text->size()) + 1;
+    return Answer(text->c_str(), characters * DWORD{sizeof(wchar_t)}, pbOutput, cbOutput, pcbResult);
 }
 
 SECURITY_STATUS WINAPI NCryptSignHash(NCRYPT_KEY_HANDLE hKey, VOID* pPaddingInfo, PBYTE pbHashValue, DWORD cbHashValue,

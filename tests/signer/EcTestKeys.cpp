@@ -201,9 +201,9 @@ UniqueCertContext SelfSignedEcCertificate(NCRYPT_KEY_HANDLE key, const char* cur
     std::vector<BYTE> blob(size);
     Check(NCryptExportKey(key, 0, BCRYPT_ECCPUBLIC_BLOB, nullptr, blob.data(), size, &size, 0), "NCryptExportKey");
     const auto* header = reinterpret_cast<const BCRYPT_ECCKEY_BLOB*>(blob.data());
+    const BYTE* coordinates = blob.data() + sizeof(BCRYPT_ECCKEY_BLOB);
     std::vector<BYTE> point{0x04};
-    point.insert(point.end(), blob.begin() + sizeof(BCRYPT_ECCKEY_BLOB),
-                 blob.begin() + sizeof(BCRYPT_ECCKEY_BLOB) + 2 * header->cbKey);
+    point.insert(point.end(), coordinates, coordinates + 2 * header->cbKey);
 
     std::vector<BYTE> curveParameters = signing->parameters;
     DWORD nameSize = 0;
@@ -277,10 +277,16 @@ namespace {
 
 // The registry store of "MY" itself: a certificate added through Wine's
 // system store (a collection over it) was not there when "MY" was opened again.
+// Empty when the store does not open.
+UniqueCertStore OpenMyIfItOpens() noexcept
+{
+    return UniqueCertStore(
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+}
+
 UniqueCertStore OpenMy()
 {
-    UniqueCertStore store(
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+    UniqueCertStore store = OpenMyIfItOpens();
     if (!store)
         Fail("CertOpenStore", static_cast<long>(GetLastError()));
     return store;
@@ -295,6 +301,7 @@ CertificateInStore::CertificateInStore(PCCERT_CONTEXT certificate)
     if (!CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &size))
         Fail("CertGetCertificateContextProperty", static_cast<long>(GetLastError()));
     m_thumbprint = BytesToHex(hash, size);
+    m_hash.assign(hash, hash + size);
     const UniqueCertStore store = OpenMy();
     // What a run that ended early left there goes first. Deleting frees the
     // context it is given, so each is deleted through a copy of its own.
@@ -311,13 +318,12 @@ CertificateInStore::CertificateInStore(PCCERT_CONTEXT certificate)
 
 CertificateInStore::~CertificateInStore()
 {
-    const UniqueCertStore store = OpenMy();
-    CRYPT_HASH_BLOB hash{};
-    std::vector<BYTE> bytes;
-    for (size_t i = 0; i + 1 < m_thumbprint.size(); i += 2)
-        bytes.push_back(static_cast<BYTE>(std::stoi(m_thumbprint.substr(i, 2), nullptr, 16)));
-    hash.cbData = static_cast<DWORD>(bytes.size());
-    hash.pbData = bytes.data();
+    // A destructor cannot report a store that does not open; the next run's
+    // constructor removes what stays.
+    const UniqueCertStore store = OpenMyIfItOpens();
+    if (!store)
+        return;
+    CRYPT_HASH_BLOB hash{static_cast<DWORD>(m_hash.size()), m_hash.data()};
     // Deleting frees the context it is given.
     if (PCCERT_CONTEXT found =
             CertFindCertificateInStore(store.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash, nullptr))

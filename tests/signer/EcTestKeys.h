@@ -48,4 +48,5 @@ public:
 
 private:
     std::wstring m_thumbprint;
+    std::vector<BYTE> m_hash;  // the thumbprint's bytes, which the destructor looks for
 };

@@ -84,7 +84,7 @@ KeyAcquisition Lending(NCRYPT_KEY_HANDLE key)
 Watched SelectAndSign(CXmlSigner& signer, const std::wstring& xml, const EcKeyPair& certificateOf,
                       NCRYPT_KEY_HANDLE key)
 {
-    const Watched selected = WatchedSelectByThumbprint(signer, certificateOf.thumbprint);
+    Watched selected = WatchedSelectByThumbprint(signer, certificateOf.thumbprint);
     if (!selected.result)
         return selected;
     signer.SetKeyAcquisition(Lending(key));
