@@ -17,8 +17,6 @@ import sys
 from known_failures import CROSS_CHECK_FAILURES, expected_failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-import signed_file  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("verify_conformance", os.path.join(HERE, "verify-conformance.py"))
 conformance = importlib.util.module_from_spec(_spec)
@@ -80,15 +78,10 @@ def main():
 
     copies = []
     for file, document in sorted(signed.items()):
-        with open(file, encoding="utf-8") as f:
-            text = f.read()
-        tampered = signed_file.tamper(text)
-        if tampered is None:
+        text, tampered_file = conformance.read_with_tampered_copy(file, work)
+        if tampered_file is None:
             failures.append(f"{os.path.basename(file)}: no signed content to tamper with")
             continue
-        tampered_file = os.path.join(work, os.path.basename(file)[:-4] + ".tampered.xml")
-        with open(tampered_file, "w", encoding="utf-8", newline="") as f:
-            f.write(tampered)
         copies += [(file, document, text, False), (tampered_file, document, text, True)]
 
     for verifier in VERIFIERS:

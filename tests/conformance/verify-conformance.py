@@ -76,6 +76,21 @@ SOURCES = {
 }
 
 
+def read_with_tampered_copy(file, work):
+    """A signed file's text and the path of its copy with one signed
+    character changed, written into work; None for the copy when nothing
+    signed can be changed."""
+    with open(file, encoding="utf-8") as f:
+        text = f.read()
+    tampered = signed_file.tamper(text)
+    if tampered is None:
+        return text, None
+    tampered_file = os.path.join(work, os.path.basename(file)[:-4] + ".tampered.xml")
+    with open(tampered_file, "w", encoding="utf-8", newline="") as f:
+        f.write(tampered)
+    return text, tampered_file
+
+
 def sources_for(verifier, kind, tampered, text, shape):
     sources = SOURCES[verifier]
     if ECDSA and verifier in ECDSA_UNREAD_SOURCES:
@@ -580,15 +595,10 @@ def main():
             if not os.path.exists(file):
                 failures.append(f"{name}: not written")
                 continue
-            with open(file, encoding="utf-8") as f:
-                text = f.read()
-            tampered = signed_file.tamper(text)
-            if tampered is None:
+            text, tampered_file = read_with_tampered_copy(file, work)
+            if tampered_file is None:
                 failures.append(f"{name}: no signed content to tamper with")
                 continue
-            tampered_file = os.path.join(work, name + ".tampered.xml")
-            with open(tampered_file, "w", encoding="utf-8", newline="") as f:
-                f.write(tampered)
             only = REDUCED.get((verifier, document), ((None,) * 3, ""))[0]
             for copy, path in ((False, file), (True, tampered_file)):
                 sources = sources_for(verifier, kind, copy, text, shape)
