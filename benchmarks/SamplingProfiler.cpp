@@ -6,16 +6,16 @@ constexpr int kMaxDepth = 200;
 constexpr DWORD kMaxStack = 8 * 1024 * 1024;
 
 // The module holding an address, and the address's offset from its base.
-std::pair<std::wstring, DWORD> Locate(DWORD address)
+std::pair<std::wstring, DWORD> Locate(ULONG_PTR address)
 {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(address)), &module))
-        return {L"?", address};
+                            reinterpret_cast<LPCWSTR>(address), &module))
+        return {L"?", static_cast<DWORD>(address)};
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(module, path, MAX_PATH);
     const wchar_t* name = wcsrchr(path, L'\\');
-    return {name ? name + 1 : path, address - static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(module))};
+    return {name ? name + 1 : path, static_cast<DWORD>(address - reinterpret_cast<ULONG_PTR>(module))};
 }
 
 }  // namespace
@@ -48,21 +48,26 @@ void SamplingProfiler::Stop()
 void SamplingProfiler::Sample()
 {
     // Nothing may allocate while the thread is stopped: it may hold the heap's lock.
-    DWORD addresses[kMaxDepth + 1];
+    ULONG_PTR addresses[kMaxDepth + 1];
     int depth = 0;
     if (SuspendThread(m_thread) == static_cast<DWORD>(-1))
         return;
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
     if (GetThreadContext(m_thread, &context)) {
-        addresses[depth++] = context.Eip;
+#ifdef _WIN64
+        const ULONG_PTR pc = context.Rip, stack = context.Rsp;
+        ULONG_PTR frame = context.Rbp;
+#else
+        const ULONG_PTR pc = context.Eip, stack = context.Esp;
+        ULONG_PTR frame = context.Ebp;
+#endif
+        addresses[depth++] = pc;
         // Each frame holds the caller's frame pointer, then the return address.
-        DWORD frame = context.Ebp;
-        while (depth <= kMaxDepth && frame > context.Esp && frame - context.Esp < kMaxStack) {
-            DWORD link[2];
+        while (depth <= kMaxDepth && frame > stack && frame - stack < kMaxStack) {
+            ULONG_PTR link[2];
             SIZE_T read = 0;
-            if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(static_cast<ULONG_PTR>(frame)), link,
-                                   sizeof(link), &read) ||
+            if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(frame), link, sizeof(link), &read) ||
                 read != sizeof(link) || link[0] <= frame)
                 break;
             addresses[depth++] = link[1];
@@ -71,7 +76,7 @@ void SamplingProfiler::Sample()
     }
     ResumeThread(m_thread);
     if (depth > 0)
-        ++m_stacks[std::vector<DWORD>(addresses, addresses + depth)];
+        ++m_stacks[std::vector<ULONG_PTR>(addresses, addresses + depth)];
 }
 
 bool SamplingProfiler::Write(const wchar_t* path) const
@@ -81,7 +86,7 @@ bool SamplingProfiler::Write(const wchar_t* path) const
         return false;
     for (const auto& [stack, count] : m_stacks) {
         std::fprintf(out, "%u", count);
-        for (DWORD address : stack) {
+        for (ULONG_PTR address : stack) {
             const auto [module, offset] = Locate(address);
             std::fprintf(out, " %ls!%lx", module.c_str(), static_cast<unsigned long>(offset));
         }

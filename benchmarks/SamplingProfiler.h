@@ -31,5 +31,5 @@ private:
     HANDLE m_thread;
     std::atomic<bool> m_running{false};
     std::thread m_sampler;
-    std::map<std::vector<DWORD>, unsigned> m_stacks;  // addresses, innermost first
+    std::map<std::vector<ULONG_PTR>, unsigned> m_stacks;  // addresses, innermost first
 };

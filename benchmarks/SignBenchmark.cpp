@@ -1,12 +1,14 @@
 // Times the control's Sign in process, as a page or script host calls it:
 // through IDispatch on a control made by the module's class factory.
 //   sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt]
-//                      [--set Property=value]...
+//                      [--set Property=value]... [--verify runs]
 // Prints one line of figures; writes the last SignedXml as UTF-8 when asked,
 // and the samples of a flat profile of the Sign calls. --set writes a
 // property by name through IDispatch before the calls, as a script does
 // (ShowErrors is made FALSE first, so that a refused value fails the run
-// instead of waiting on a box).
+// instead of waiting on a box). --verify then times that many Verify calls
+// on the last SignedXml (which must verify, trust included); the profile is
+// then of the Verify calls.
 #include "ComOwners.h"
 #include "Identities.h"
 #include "KernelHandle.h"
@@ -31,6 +33,7 @@ struct Options {
     const wchar_t* document = nullptr;
     const wchar_t* output = nullptr;
     const wchar_t* profile = nullptr;
+    int verifyRuns = 0;
     std::vector<std::pair<std::wstring, std::wstring>> settings;
 };
 
@@ -170,7 +173,7 @@ Options Parse(int argc, wchar_t** argv)
 {
     constexpr const char* usage =
         "usage: sign_benchmark.exe <thumbprint> <runs> <document.xml> [--output signed.xml] [--profile samples.txt] "
-        "[--set Property=value]...";
+        "[--set Property=value]... [--verify runs]";
     Check(argc >= 4 && argc % 2 == 0, usage);
     Options options;
     options.thumbprint = argv[1];
@@ -181,6 +184,8 @@ Options Parse(int argc, wchar_t** argv)
             options.output = argv[i + 1];
         else if (wcscmp(argv[i], L"--profile") == 0)
             options.profile = argv[i + 1];
+        else if (wcscmp(argv[i], L"--verify") == 0)
+            options.verifyRuns = std::max(1, _wtoi(argv[i + 1]));
         else if (wcscmp(argv[i], L"--set") == 0 && wcschr(argv[i + 1], L'=') != nullptr) {
             const std::wstring setting = argv[i + 1];
             const size_t equals = setting.find(L'=');
@@ -189,6 +194,37 @@ Options Parse(int argc, wchar_t** argv)
             Check(false, usage);
     }
     return options;
+}
+
+// Verify called on the last SignedXml as a receiver's script calls it; empty figures without --verify.
+Figures TimeVerify(IDispatch* control, const Options& options, SamplingProfiler& profiler, const Stopwatch& stopwatch)
+{
+    Figures verify;
+    if (options.verifyRuns == 0)
+        return verify;
+    UniqueVariant result;
+    Check(SUCCEEDED(Call(control, 5, DISPATCH_PROPERTYGET, nullptr, result)) && V_VT(result.get()) == VT_BSTR,
+          "read failed");
+    const UniqueBstr signedXml(SysAllocStringLen(V_BSTR(result.get()), SysStringLen(V_BSTR(result.get()))));
+    Check(signedXml.get() != nullptr, "out of memory");
+    const DISPID verifyDispid = DispidOf(control, L"Verify");
+    for (int run = 0; run < options.verifyRuns; ++run) {
+        if (options.profile)
+            profiler.Start();
+        const LARGE_INTEGER start = Stopwatch::Now();
+        const HRESULT hr = Call(control, verifyDispid, DISPATCH_METHOD, signedXml.get(), result);
+        const LARGE_INTEGER end = Stopwatch::Now();
+        profiler.Stop();
+        if (FAILED(hr) || V_VT(result.get()) != VT_BOOL || V_BOOL(result.get()) != VARIANT_TRUE) {
+            UniqueVariant lastError;
+            if (SUCCEEDED(Call(control, DispidOf(control, L"LastError"), DISPATCH_PROPERTYGET, nullptr, lastError)) &&
+                V_VT(lastError.get()) == VT_BSTR)
+                std::fprintf(stderr, "sign_benchmark: %ls\n", V_BSTR(lastError.get()));
+            Check(false, "Verify failed");
+        }
+        verify.values.push_back(stopwatch.Milliseconds(start, end));
+    }
+    return verify;
 }
 
 int Run(const Options& options)
@@ -224,9 +260,10 @@ int Run(const Options& options)
     SamplingProfiler profiler(thisThread.get());
 
     const Stopwatch stopwatch;
+    const bool profileSign = options.profile != nullptr && options.verifyRuns == 0;
     Figures sign, reads[3];
     for (int run = 0; run < runs; ++run) {
-        if (options.profile)
+        if (profileSign)
             profiler.Start();
         const LARGE_INTEGER start = Stopwatch::Now();
         const HRESULT hr = Call(control.get(), 4, DISPATCH_METHOD, document.get(), result);
@@ -242,6 +279,7 @@ int Run(const Options& options)
     }
     PROCESS_MEMORY_COUNTERS after{};
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
+    Figures verify = TimeVerify(control.get(), options, profiler, stopwatch);
 
     if (options.output) {
         Check(SUCCEEDED(Call(control.get(), 5, DISPATCH_PROPERTYGET, nullptr, result)), "read failed");
@@ -249,10 +287,19 @@ int Run(const Options& options)
     }
     if (options.profile)
         Check(profiler.Write(options.profile), "cannot write the profile");
-    std::printf("bytes=%u runs=%d sign_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
-                "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f\n",
-                static_cast<unsigned>(bytes.size()), runs, sign.Median(), reads[0].Median(), reads[1].Median(),
-                reads[2].Median(), after.PeakWorkingSetSize / 1048576.0, before.WorkingSetSize / 1048576.0);
+    // The fastest run beside the median: on a loaded machine it is the figure that others' work disturbs least.
+    const double median = sign.Median();
+    std::printf("bytes=%u runs=%d sign_ms=%.2f sign_min_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
+                "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f",
+                static_cast<unsigned>(bytes.size()), runs, median, sign.values.front(), reads[0].Median(),
+                reads[1].Median(), reads[2].Median(), after.PeakWorkingSetSize / 1048576.0,
+                before.WorkingSetSize / 1048576.0);
+    if (!verify.values.empty()) {
+        const double verifyMedian = verify.Median();
+        std::printf(" verify_runs=%d verify_ms=%.2f verify_min_ms=%.2f", options.verifyRuns, verifyMedian,
+                    verify.values.front());
+    }
+    std::printf("\n");
     result.reset();
     control.reset();
     factory.reset();

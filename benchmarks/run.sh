@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Signing speed and memory: the control's Sign in process under Wine against
 # xmlsec1, Apache Santuario and Mono's SignedXml on the same documents with the
-# same 2048-bit key, side by side.
-# Prints a table; it never fails on a slow machine.
+# same 2048-bit key, side by side; then Verify of the same documents against
+# xmlsec1 --verify and Santuario's verification.
+# Prints tables; it never fails on a slow machine. QUILLFORGE_ARCH=x64 measures
+# the 64-bit module (build/x64), x86 (the default) the 32-bit one.
 #   bash benchmarks/run.sh [sizes in bytes...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,15 +29,20 @@ runs_for() {  # bytes: enough runs for a stable median without taking all day
 template='<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI=""><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><KeyValue/><X509Data/></KeyInfo></Signature>'
 
 # Median wall time of a whole process, in milliseconds.
-xmlsec1_ms() {  # template-file runs
-  local times=() start end
-  for (( i = 0; i < $2; i++ )); do
+process_ms() {  # runs command...
+  local runs="$1" times=() start end
+  shift
+  for (( i = 0; i < runs; i++ )); do
     start=$(date +%s%N)
-    xmlsec1 --sign --privkey-pem "$key,$cert" --output /dev/null "$1"
+    "$@"
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000 )))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "%.1f", a[int(NR / 2) + 1] / 1000 }'
+}
+
+xmlsec1_ms() {  # template-file runs
+  process_ms "$2" xmlsec1 --sign --privkey-pem "$key,$cert" --output /dev/null "$1"
 }
 
 # Peak resident memory of xmlsec1 in MB.
@@ -98,6 +105,45 @@ for bytes in "${sizes[@]}"; do
     }'
 done
 echo "SignedXml read of the largest document: ${reads[${sizes[-1]}]} ms"
+
+# Verify: each document signed once by Sign with the chained certificate,
+# whose root the prefix's Root store holds, so that Verify checks the trust
+# as a receiver's would (the chain, then the base policy), then verified in
+# process; against xmlsec1 --verify (whole process minus its 1 KB time; the
+# root trusted, the intermediate offered as untrusted) and Santuario (secure
+# validation; parse and verification timed in its process, JIT warm) on the
+# same signed file. Ratio: Verify ms over the peer's.
+chained="$(test_thumbprint chained)"
+xmlsec1_verify() {  # signed-file
+  xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$certs/chainroot.cert.pem" \
+    --untrusted-pem "$certs/chainca.cert.pem" "$1" >/dev/null 2>&1
+}
+declare -A verify_ours verify_xmlsec verify_santuario
+for bytes in 1024 "${sizes[@]}"; do
+  [[ -z ${verify_ours[$bytes]:-} ]] || continue
+  signed="$work/doc-$bytes.chained.xml"
+  runs="$(runs_for "$bytes")"
+  line="$(wine "$build/bin/sign_benchmark.exe" "$chained" 1 "$(winepath -w "$work/doc-$bytes.xml")" --output \
+          "$(winepath -w "$signed")" --verify "$runs" | tr -d '\r')"
+  verify_ours[$bytes]="$(field verify_ms "$line")"
+  xmlsec1_verify "$signed" || echo "warning: xmlsec1 does not verify $signed" >&2
+  verify_xmlsec[$bytes]="$(process_ms "$runs" xmlsec1_verify "$signed")"
+  verify_santuario[$bytes]="$(peer_verify_ms santuario "$signed" "$runs")"
+done
+verify_startup="${verify_xmlsec[1024]}"
+echo
+echo "Verify in process (median; trust checked) against xmlsec1 --verify (whole process minus its 1 KB time:"
+echo "$verify_startup ms) and Santuario (in its process around parse and verification, median), RSA-2048"
+printf '%12s %12s %12s %12s %13s %13s\n' bytes "Verify ms" "xmlsec1 ms" "vs xmlsec1" "Santuario ms" "vs Santuario"
+for bytes in "${sizes[@]}"; do
+  awk -v b="$(wc -c < "$work/doc-$bytes.xml")" -v o="${verify_ours[$bytes]}" -v x="${verify_xmlsec[$bytes]}" \
+      -v st="$verify_startup" -v s="${verify_santuario[$bytes]}" '
+    BEGIN {
+      d = x - st; if (d < 0.1) d = 0.1
+      printf "%12d %12.1f %12.1f %12.2f %13s %13s\n", b, o, d, o / d, s == "-" ? "-" : sprintf("%.1f", s),
+             s == "-" ? "-" : sprintf("%.2f", o / s)
+    }'
+done
 
 # The same 10 MB document signed as XAdES-BES: the qualifying properties, their
 # Ids and the second reference add a small element to the same work. Plain and

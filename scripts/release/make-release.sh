@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Puts what a Windows administrator deploys into one folder, from the two
 # built trees: the 32-bit and 64-bit modules, one cabinet per architecture
-# with its INF for web pages, sign.js, verify.ps1, the examples, the Windows
+# with its INF for web pages, sign.js, verify.js, verify.ps1, the examples, the Windows
 # README, LICENSE, NOTICE (ours and the linked libraries') and SHA256SUMS.
 #   make-release.sh <32-bit build> <64-bit build> <release dir>
 # With a code-signing certificate the modules and the cabinets carry an
@@ -56,7 +56,7 @@ for arch in x86 x64; do
 done
 log "modules and cabinets for version $version${QUILLFORGE_SIGN_PFX:+, signed}"
 
-cp "$root/windows/sign.js" "$root/windows/verify.ps1" "$release/"
+cp "$root/windows/sign.js" "$root/windows/verify.js" "$root/windows/verify.ps1" "$release/"
 cp "$root/windows/README.md" "$release/README.md"
 cp "$root"/examples/* "$release/examples/"
 cp "$root/LICENSE" "$release/LICENSE"

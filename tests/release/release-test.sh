@@ -6,7 +6,9 @@
 # INF, whose version is the module's version block), the licences and
 # notices are there, and the signed modules register side by side and sign
 # through both cscripts under Wine, their outputs passing xmlsec1 and, with
-# the shapes that receivers ask for, verify.ps1 under PowerShell 7.
+# the shapes that receivers ask for, verify.ps1 under PowerShell 7; the
+# released verify.js checks signed, changed and untrusted files through both
+# cscripts.
 #   release-test.sh <bin dir> <certificate dir> <work dir> <32-bit build> <64-bit build> <deps prefix>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -49,7 +51,7 @@ present="$(cd "$release" && find . -type f ! -name SHA256SUMS -printf '%P\n' | L
 [[ "$listed" == "$present" ]] || { fail "SHA256SUMS does not list exactly the release's files:"; diff <(echo "$present") <(echo "$listed"); }
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
 
-for file in README.md sign.js verify.ps1; do
+for file in README.md sign.js verify.js verify.ps1; do
   cmp -s "$root/windows/$file" "$release/$file" || fail "$file is not windows/$file"
 done
 for file in "$root"/examples/*; do
@@ -96,6 +98,12 @@ done
 # The signed modules at work: registered side by side, signing through both cscripts.
 bash "$root/tests/hosts/side-by-side-test.sh" "$bin" "$certs" "$work/hosts" "$release/sign.js" \
   "$release/x86/$module" "$release/x64/$module" || fail "the signed modules do not register and sign side by side"
+# verify.js as released, beside the released sign.js, through the cscript of each module's bitness.
+for arch in x86 x64; do
+  QUILLFORGE_ARCH=$arch bash "$root/tests/hosts/verify-js-test.sh" "$bin" "$certs" "$work/verify-js-$arch" \
+    "$release/verify.js" "$release/$arch/$module" >"$work/verify-js-$arch.log" 2>&1 ||
+    { fail "the released verify.js does not check signatures through the $arch cscript:"; cat "$work/verify-js-$arch.log"; }
+done
 
 # verify.ps1 itself, under PowerShell 7, on what the released modules signed:
 # the whole document, an element by its Id (Id, id, ID), XAdES of both
