@@ -6,8 +6,9 @@
 // if not, why), its signer, the signer's SHA-1 thumbprint, the signature
 // method, whether the signer's certificate is trusted, XAdES's signing time
 // and policy when the signature has them, and each reference with the path
-// of what it covers. --no-trust checks the signatures without asking
-// whether their certificates chain to a trusted root.
+// of what it covers (the signer and the method where they are known).
+// --no-trust checks the signatures without asking whether their
+// certificates chain to a trusted root.
 //
 // The control runs with ShowErrors false: no box waits for anyone, and its
 // LastError is written to standard error. Exit status:
@@ -207,9 +208,14 @@ function readReport(report) {
 function printSignature(signature) {
     say("signature " + signature.number + ": " + signature.state +
         (signature.reason ? ": " + signature.reason : ""));
-    say("  signer:       " + signature.subject);
-    say("  thumbprint:   " + signature.thumbprint);
-    say("  method:       " + signature.method);
+    // The signer is known once a key verified the signature value (or, when
+    // it did not, the certificate that the signature names).
+    if (signature.subject)
+        say("  signer:       " + signature.subject);
+    if (signature.thumbprint)
+        say("  thumbprint:   " + signature.thumbprint);
+    if (signature.method)
+        say("  method:       " + signature.method);
     say("  trust:        " + signature.trust);
     if (signature.signingTime)
         say("  signing time: " + signature.signingTime);

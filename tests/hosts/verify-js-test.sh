@@ -78,7 +78,7 @@ grep -qxF "verify.js: Signature 1 is not trusted: $untrusted_status." "$work/ver
 expect "untrusted, --no-trust" 0 "$work/untrusted.xml" --no-trust -- \
   "signature 1: valid" "  signer:       $(subject rsa2048)" "  trust:        not checked"
 expect "signed twice" 6 "$work/twice.xml" -- \
-  "signature 1: invalid: reference '' does not match its digest" "  signer:       $(subject chained)" \
+  "signature 1: invalid: reference '' does not match its digest" \
   "signature 2: valid" "  signer:       $(subject rsa2048)" \
   "verify.js: Signature 1 is invalid: reference '' does not match its digest."
 
