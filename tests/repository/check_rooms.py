@@ -19,6 +19,8 @@ ROOMS = {
                 "framework/registration"],
     "signer/signing": ["signer/xades", "signer/keys"],
     "signer/xades": ["signer/certificates", "signer/document", "signer/options"],
+    "signer/verifying": ["signer/keys", "signer/crypto", "signer/certificates", "signer/document",
+                         "signer/options"],
     "signer/keys": ["signer/crypto", "signer/options"],
     "signer/crypto": ["signer/libraries"],
     "signer/certificates": ["signer/libraries"],
