@@ -20,6 +20,8 @@ ROOMS = {
     "signer/signing": ["signer/xades", "signer/keys"],
     "signer/verifying": ["signer/keys", "signer/certificates", "signer/document"],
     "signer/xades": ["signer/certificates", "signer/document", "signer/options"],
+    "signer/verifying": ["signer/keys", "signer/crypto", "signer/certificates", "signer/document",
+                         "signer/options"],
     "signer/keys": ["signer/crypto", "signer/options"],
     "signer/crypto": ["signer/libraries"],
     "signer/certificates": ["signer/libraries"],
