@@ -18,7 +18,6 @@ ROOMS = {
     "control": ["signer/signing", "signer/verifying", "framework/olecontrol", "framework/dialogs",
                 "framework/registration"],
     "signer/signing": ["signer/xades", "signer/keys"],
-    "signer/verifying": ["signer/keys", "signer/certificates", "signer/document"],
     "signer/xades": ["signer/certificates", "signer/document", "signer/options"],
     "signer/verifying": ["signer/keys", "signer/crypto", "signer/certificates", "signer/document",
                          "signer/options"],
