@@ -153,8 +153,8 @@ TEST_F(VerifierTest, ChangedContentNamesTheReference)
 TEST_F(VerifierTest, ChangedSignatureValueFailsTheSignatureValue)
 {
     std::wstring signedXml = Signed(kInvoice);
-    const size_t value = signedXml.find(L"<ds:SignatureValue>") + 19;
-    ASSERT_NE(value, std::wstring::npos + 19);
+    const size_t value = signedXml.find(L"SignatureValue>") + 15;
+    ASSERT_GT(value, 15u);
     signedXml[value + 4] = signedXml[value + 4] == L'A' ? L'B' : L'A';
     EXPECT_FALSE(Verify(signedXml));
     EXPECT_EQ(m_signer.Errors().LastError(),
