@@ -187,6 +187,8 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
 
 std::wstring ResolveReferences(DOMDocument* document, SignatureUnderCheck& check)
 {
+    // Every reference gets its column, one that selects nothing an empty path.
+    std::wstring failure;
     for (CheckedReference& reference : check.references) {
         std::wstring id;
         SameDocumentId(Text(reference.uri), id);
@@ -195,17 +197,16 @@ std::wstring ResolveReferences(DOMDocument* document, SignatureUnderCheck& check
         } else {
             const std::u16string name(id.begin(), id.end());
             const IdLookup found = FindElementsWithId(document, name.c_str());
-            if (found.elements == 0)
-                return ReferenceName(reference) + L" points to nothing in the document";
-            if (found.elements > 1 || !RegisterId(document, found.attribute))
-                return L"the Id " + Quoted(id) + L" is carried by more than one element";
-            reference.covered = found.attribute->getOwnerElement();
+            if (found.elements == 1 && RegisterId(document, found.attribute))
+                reference.covered = found.attribute->getOwnerElement();
+            else if (failure.empty())
+                failure = found.elements == 0 ? ReferenceName(reference) + L" points to nothing in the document"
+                                              : L"the Id " + Quoted(id) + L" is carried by more than one element";
         }
-        check.outcome.references.push_back(Text(reference.uri).empty() ? L"\"\"=" + CoveredPath(reference.covered)
-                                                                         : Text(reference.uri) + L"=" +
-                                                                               CoveredPath(reference.covered));
+        const std::wstring uri = Text(reference.uri).empty() ? L"\"\"" : Text(reference.uri);
+        check.outcome.references.push_back(uri + L"=" + (reference.covered ? CoveredPath(reference.covered) : L""));
     }
-    return {};
+    return failure;
 }
 
 std::wstring LoadSignature(XSECProvider& provider, DOMDocument* document, SignatureUnderCheck& check)

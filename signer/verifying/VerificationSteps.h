@@ -27,14 +27,14 @@ std::wstring ResolveReferences(XERCES_CPP_NAMESPACE::DOMDocument* document, Sign
 std::wstring LoadSignature(XSECProvider& provider, XERCES_CPP_NAMESPACE::DOMDocument* document,
                            SignatureUnderCheck& check);
 
-// Each reference's digest over what it selects after its transforms.
-std::wstring CheckReferenceDigests(SignatureUnderCheck& check);
-
 // SignatureValue over the canonical SignedInfo, with the key of the first
 // certificate in KeyInfo that verifies it, else KeyValue's, else (when the
 // signature carries no key) the host's selected certificate. `carriesNoKey`
 // tells the last case without a selected certificate.
 std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT selectedCertificate, bool& carriesNoKey);
+
+// Each reference's digest over what it selects after its transforms.
+std::wstring CheckReferenceDigests(SignatureUnderCheck& check);
 
 // The XAdES SignedProperties that a reference covers: they must name the
 // signer's certificate; their signing time and policy go into the report.

@@ -77,10 +77,11 @@ void CXmlVerifier::CheckSignature(XSECProvider& provider, SignatureUnderCheck& c
         reason = ResolveReferences(document, check);
     if (reason.empty())
         reason = LoadSignature(provider, document, check);
-    if (reason.empty())
-        reason = CheckReferenceDigests(check);
+    // The signer first, so that a changed reference is reported with whoever signed it.
     if (reason.empty())
         reason = CheckSignatureValue(check, selectedCertificate, carriesNoKey);
+    if (reason.empty())
+        reason = CheckReferenceDigests(check);
     if (reason.empty())
         reason = CheckSignedProperties(check);
     check.outcome.reason = reason;
