@@ -292,8 +292,8 @@ int Run(const Options& options)
     std::printf("bytes=%u runs=%d sign_ms=%.2f sign_min_ms=%.2f read_signedxml_ms=%.2f read_signature_ms=%.3f "
                 "read_without_keyinfo_ms=%.3f peak_working_set_mb=%.1f working_set_before_mb=%.1f",
                 static_cast<unsigned>(bytes.size()), runs, median, sign.values.front(), reads[0].Median(),
-                reads[1].Median(), reads[2].Median(), after.PeakWorkingSetSize / 1048576.0,
-                before.WorkingSetSize / 1048576.0);
+                reads[1].Median(), reads[2].Median(), static_cast<double>(after.PeakWorkingSetSize) / 1048576.0,
+                static_cast<double>(before.WorkingSetSize) / 1048576.0);
     if (!verify.values.empty()) {
         const double verifyMedian = verify.Median();
         std::printf(" verify_runs=%d verify_ms=%.2f verify_min_ms=%.2f", options.verifyRuns, verifyMedian,
