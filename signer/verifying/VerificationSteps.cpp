@@ -5,6 +5,7 @@
 #include "ChainTrust.h"
 #include "CoveredPath.h"
 #include "DistinguishedName.h"
+#include "DocumentCertificates.h"
 #include "DsigElements.h"
 #include "ElementIds.h"
 #include "OfferedKeys.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -251,10 +251,7 @@ std::wstring CheckReferenceDigests(SignatureUnderCheck& check)
 std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT selectedCertificate, bool& carriesNoKey)
 {
     carriesNoKey = false;
-    check.documentCertificates.reset(
-        CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
-    if (!check.documentCertificates)
-        throw std::bad_alloc();
+    check.documentCertificates = OpenDocumentCertificateStore();
     std::vector<OfferedKey> offered = OfferedKeys(check.keyInfo, check.documentCertificates.get());
     if (offered.empty()) {
         if (!selectedCertificate) {
