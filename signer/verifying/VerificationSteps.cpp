@@ -12,6 +12,7 @@
 #include "VerificationAlgorithms.h"
 #include "XadesVerification.h"
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xsec/dsig/DSIGReference.hpp>
 #include <xsec/dsig/DSIGReferenceList.hpp>
@@ -215,19 +216,24 @@ std::wstring LoadSignature(XSECProvider& provider, DOMDocument* document, Signat
     // Ids are the ones registered above, never an attribute the library guesses by its name.
     check.signature->setIdByAttributeName(false);
     // The library would follow a RetrievalMethod while it reads KeyInfo;
-    // keys are read by the key step, so KeyInfo is out of its sight while it
-    // loads and back in place before anything is digested.
-    DOMNode* keyInfoNext = check.keyInfo ? check.keyInfo->getNextSibling() : nullptr;
-    if (check.keyInfo)
-        check.element->removeChild(check.keyInfo);
+    // keys are read by the key step, so such a KeyInfo is out of its sight
+    // while it loads and back in place before anything is digested.
+    DOMElement* hidden = FirstChildElement(check.keyInfo, kDsigNamespace, u"RetrievalMethod") ? check.keyInfo : nullptr;
+    DOMNode* hiddenNext = hidden ? hidden->getNextSibling() : nullptr;
     std::wstring failure;
     try {
+        if (hidden)
+            check.element->removeChild(hidden);
         check.signature->load();
     } catch (const XSECException& error) {
         failure = L"the signature cannot be read: " + LibraryMessage(error);
+    } catch (const DOMException&) {
+        // A Signature inside an entity's text is read-only.
+        failure = L"the signature's KeyInfo cannot be set aside";
+        hidden = nullptr;
     }
-    if (check.keyInfo)
-        check.element->insertBefore(check.keyInfo, keyInfoNext);
+    if (hidden)
+        check.element->insertBefore(hidden, hiddenNext);
     return failure;
 }
 
