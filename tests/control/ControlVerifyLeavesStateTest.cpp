@@ -44,15 +44,15 @@ protected:
         SigningControlTest::SetUp();
         if (HasFatalFailure())
             return;
-        // Another signer's XAdES document, made a second later so that its SigningTime differs.
+        // Another signer's XAdES document, made a second before the test's own so that their SigningTimes differ.
         const ComPtr<IDispatch> other = m_module.CreateControl();
         ASSERT_TRUE(other);
         ASSERT_TRUE(SelectCertificate(other.get(), Rsa4096Certificate()));
         ASSERT_EQ(PutProperty(other.get(), L"SignatureFormat", *StringValue(L"XAdES-BES").get()), S_OK);
-        Sleep(1100);
         ASSERT_TRUE(SignText(other.get(), L"<other>document</other>"));
         m_others = ResultsOf(other.get()).signedXml;
         m_othersTime = TextOf(*GetProperty(other.get(), L"SigningTime").result.get());
+        Sleep(1100);
         ASSERT_EQ(PutProperty(m_control.get(), L"VerifyTrust", *BoolValue(false).get()), S_OK);
         ASSERT_EQ(PutProperty(m_control.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
     }

@@ -71,7 +71,7 @@ std::vector<WrappingCase> Cases()
             return Replaced(s, kSigned, before ? twin + kSigned : kSigned + twin);
         };
     };
-    const std::wstring duplicate = L"Signature 1 is invalid: more than one element has the Id 'D1'.";
+    const std::wstring duplicate = L"Signature 1 is invalid: the Id 'D1' is carried by more than one element.";
     const std::wstring digest = L"Signature 1 is invalid: reference '#D1' does not match its digest.";
     return {
         {"moved into a second extension, a forged copy in its place",

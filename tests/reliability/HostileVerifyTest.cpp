@@ -223,6 +223,10 @@ protected:
              Refused(L"signature method", L"http://www.w3.org/2000/09/xmldsig#dsa-sha1")},
             {"an unknown signature method", method(L"urn:example:signature-method"),
              Refused(L"signature method", L"urn:example:signature-method")},
+            {"XSLT as the canonicalization",
+             Edited(L"<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
+                    L"<CanonicalizationMethod Algorithm=\"" + xslt + L"\"/>"),
+             Refused(L"canonicalization method", xslt)},
             {"MD5 digest",
              Edited(kSha1Digest, L"<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#md5\"/>"),
              Refused(L"digest method", L"http://www.w3.org/2001/04/xmldsig-more#md5")},
@@ -232,7 +236,7 @@ protected:
              WithKeyInfo(
                  L"<KeyValue><RSAKeyValue><Modulus>xwECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygp"
                  L"KissLS4vMDEyMzQ1Njc4OTo7PD0+NQ==</Modulus><Exponent>AQAB</Exponent></RSAKeyValue></KeyValue>"),
-             Invalid(L"the signer's RSA key has 512 bits, fewer than 1024")},
+             Invalid(L"the signer's key is refused: an RSA key of 512 bits, under the 1024 that are accepted")},
             // URIs: nothing is fetched or read.
             {"http to the loopback listener", WithReference(m_listener.Url(L"x")), Outside(m_listener.Url(L"x"))},
             {"network path to the loopback listener", WithReference(m_listener.Url(L"x").substr(5)),
@@ -240,6 +244,19 @@ protected:
             {"file URL of a file that exists", WithReference(fileUrl), Outside(fileUrl)},
             {"relative file URL", WithReference(L"file:doc.xml"), Outside(L"file:doc.xml")},
             {"bare relative name", WithReference(L"doc.xml"), Outside(L"doc.xml")},
+            {"an XPointer other than the two", WithReference(L"#xpointer(//*)"),
+             Invalid(L"reference '#xpointer(//*)' is neither an Id nor an accepted XPointer")},
+            {"a reference without URI", Edited(L"<Reference URI=\"#I1\">", L"<Reference>"),
+             Invalid(L"a reference has no URI, so it names nothing in the document")},
+            // A Manifest's references are data that the signature covers, never followed.
+            {"a reference to a Manifest that names the listener",
+             Replaced(Edited(L"URI=\"#I1\">", L"URI=\"#M\" Type=\"http://www.w3.org/2000/09/xmldsig#Manifest\">"),
+                      L"</Signature>",
+                      L"<Object><Manifest Id=\"M\"><Reference URI=\"" + m_listener.Url(L"manifest") + L"\">" +
+                          kSha1Digest +
+                          L"<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference>"
+                          L"</Manifest></Object></Signature>"),
+             kBadValue},
             // Transforms.
             {"XSLT that fetches",
              WithTransform(L"<Transform Algorithm=\"" + xslt +
@@ -258,7 +275,8 @@ protected:
             {"an unknown transform", WithTransform(L"<Transform Algorithm=\"urn:example:transform\"/>"),
              Refused(L"transform", L"urn:example:transform")},
             // Limits: one past is refused as such, the limit itself is checked through to the signature value.
-            {"31 references", Edited(reference, Times(reference, 31)), Invalid(L"more than 30 references")},
+            {"31 references", Edited(reference, Times(reference, 31)),
+             Invalid(L"the signature has more than 30 references")},
             {"30 references", Edited(reference, Times(reference, 30)), kBadValue},
             {"6 transforms on one reference", transforms(5), Invalid(L"reference '#I1' has more than 5 transforms")},
             {"5 transforms on one reference", transforms(4), kBadValue},
@@ -272,16 +290,17 @@ protected:
             {"KeyName of a certificate in the store, certificate selected", WithKeyInfo(keyName), L""},
             {"KeyName of a certificate in the store, none selected", WithKeyInfo(keyName), kNoKey, false},
             // Broken structure.
+            {"no SignatureValue", Edited(signatureValue, L""), Invalid(L"the signature has no SignatureValue")},
             {"no SignedInfo", Edited(ElementOf(m_signed, L"<SignedInfo>", L"SignedInfo"), L""),
              Invalid(L"the signature has no SignedInfo")},
             {"broken base64 in SignatureValue", WithContent(m_signed, L"SignatureValue", L"*not base64*"),
              Invalid(L"the signature value is not base64")},
-            {"broken base64 in DigestValue", WithContent(m_signed, L"DigestValue", L"*not base64*"),
-             Invalid(L"reference '#I1' has a digest value that is not base64")},
+            // SignedInfo changed, and its signature value is checked before any digest.
+            {"broken base64 in DigestValue", WithContent(m_signed, L"DigestValue", L"*not base64*"), kBadValue},
             {"a signature value of half the length", WithContent(m_signed, L"SignatureValue", value.substr(0, 172)),
-             Invalid(L"the signature value has 129 bytes, not the key's 256")},
+             kBadValue},
             {"a reference to an Id that is nowhere", WithReference(L"#nowhere"),
-             Invalid(L"no element has the Id 'nowhere'")},
+             Invalid(L"reference '#nowhere' points to nothing in the document")},
             {"empty", L"", kParseError},
             {"no Signature", kDocument, kNoSignature},
             {"a Signature of another namespace",
