@@ -101,6 +101,15 @@ std::vector<WrappingCase> Cases()
         {"a second Id after it", L"#D1", L"XMLDSig", sameId(L"Id", false), duplicate, {}},
         {"a second Id as id", L"#D1", L"XMLDSig", sameId(L"id", true), duplicate, {}},
         {"a second Id as xml:id", L"#D1", L"XMLDSig", sameId(L"xml:id", true), duplicate, {}},
+        {"a second Id declared by the DTD",
+         L"#D1",
+         L"XMLDSig",
+         [](const std::wstring& s, const Resign&) {
+             return L"<!DOCTYPE Invoice [<!ATTLIST Data key ID #IMPLIED>]>" +
+                    Replaced(s, kSigned, L"<Data key=\"D1\"><Total>99.00</Total></Data>" + kSigned);
+         },
+         duplicate,
+         {}},
         // The enveloped-signature transform takes out the whole Signature
         // that holds it, and so whatever was moved inside it.
         {"moved into the Signature's Object, a forged copy in its place",
