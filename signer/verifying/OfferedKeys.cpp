@@ -15,8 +15,8 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
     OfferedKey offered;
     std::string der;
     if (DecodeBase64(TextOf(x509Certificate), der))
-        offered.certificate = AddEncodedCertificate(store, reinterpret_cast<const BYTE*>(der.data()),
-                                                    static_cast<DWORD>(der.size()));
+        offered.certificate =
+            AddEncodedCertificate(store, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
     if (!offered.certificate) {
         offered.key.refusal = L"a certificate in KeyInfo cannot be read";
         return offered;

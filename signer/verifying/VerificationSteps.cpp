@@ -18,6 +18,7 @@
 #include <xsec/dsig/DSIGReferenceList.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
 #include <xsec/enc/XSECCryptoException.hpp>
+#include <xsec/enc/XSECCryptoKeyRSA.hpp>
 #include <xsec/framework/XSECException.hpp>
 
 #include <algorithm>
@@ -99,8 +100,12 @@ std::wstring CheckReferenceContent(const DOMElement* reference)
     const DOMElement* digestMethod = FirstChildElement(reference, kDsigNamespace, u"DigestMethod");
     if (!AcceptedDigestMethod(AlgorithmOf(digestMethod)))
         return L"the digest method " + Quoted(AlgorithmOf(digestMethod)) + L" is refused";
-    if (!FirstChildElement(reference, kDsigNamespace, u"DigestValue"))
+    const DOMElement* digestValue = FirstChildElement(reference, kDsigNamespace, u"DigestValue");
+    if (!digestValue)
         return L"reference " + Quoted(uri) + L" has no DigestValue";
+    std::string digest;
+    if (!DecodeBase64(TextOf(digestValue), digest) || digest.empty())
+        return L"reference " + Quoted(uri) + L"'s DigestValue is not base64";
     return {};
 }
 
@@ -146,6 +151,19 @@ bool KeyVerifies(DSIGSignature& signature, const XSECCryptoKey& key)
     }
 }
 
+// An RSA signature is as long as the key's modulus: a value of another
+// length says more than that it does not verify.
+std::wstring SignatureValueFailure(const XSECCryptoKey& key, size_t valueBytes)
+{
+    if (key.getKeyType() == XSECCryptoKey::KEY_RSA_PUBLIC) {
+        const unsigned int keyBytes = static_cast<const XSECCryptoKeyRSA&>(key).getLength();
+        if (valueBytes != keyBytes)
+            return L"the signature value is " + std::to_wstring(valueBytes) + L" bytes long, not the " +
+                   std::to_wstring(keyBytes) + L" of the signer's key";
+    }
+    return L"the signature value does not verify with the signer's key";
+}
+
 }  // namespace
 
 std::wstring CheckSignatureContent(SignatureUnderCheck& check)
@@ -181,6 +199,7 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
     std::string value;
     if (!DecodeBase64(TextOf(signatureValue), value) || value.empty())
         return L"the signature value is not base64";
+    check.signatureValueBytes = value.size();
     DOMElement* keyInfo = signatureValue->getNextElementSibling();
     check.keyInfo = IsElement(keyInfo, kDsigNamespace, u"KeyInfo") ? keyInfo : nullptr;
     return {};
@@ -218,7 +237,8 @@ std::wstring LoadSignature(XSECProvider& provider, DOMDocument* document, Signat
     // The library would follow a RetrievalMethod while it reads KeyInfo;
     // keys are read by the key step, so such a KeyInfo is out of its sight
     // while it loads and back in place before anything is digested.
-    DOMElement* hidden = FirstChildElement(check.keyInfo, kDsigNamespace, u"RetrievalMethod") ? check.keyInfo : nullptr;
+    DOMElement* hidden =
+        FirstChildElement(check.keyInfo, kDsigNamespace, u"RetrievalMethod") ? check.keyInfo : nullptr;
     DOMNode* hiddenNext = hidden ? hidden->getNextSibling() : nullptr;
     std::wstring failure;
     try {
@@ -291,10 +311,11 @@ std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT sele
             break;
         }
     }
-    const bool anyKey = std::any_of(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
-    if (!anyKey)
+    const auto usable =
+        std::find_if(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
+    if (usable == offered.end())
         return L"the signer's key is refused: " + refusal;
-    return L"the signature value does not verify with the signer's key";
+    return SignatureValueFailure(*usable->key.key, check.signatureValueBytes);
 }
 
 std::wstring CheckSignedProperties(SignatureUnderCheck& check)

@@ -295,10 +295,10 @@ protected:
              Invalid(L"the signature has no SignedInfo")},
             {"broken base64 in SignatureValue", WithContent(m_signed, L"SignatureValue", L"*not base64*"),
              Invalid(L"the signature value is not base64")},
-            // SignedInfo changed, and its signature value is checked before any digest.
-            {"broken base64 in DigestValue", WithContent(m_signed, L"DigestValue", L"*not base64*"), kBadValue},
+            {"broken base64 in DigestValue", WithContent(m_signed, L"DigestValue", L"*not base64*"),
+             Invalid(L"reference '#I1''s DigestValue is not base64")},
             {"a signature value of half the length", WithContent(m_signed, L"SignatureValue", value.substr(0, 172)),
-             kBadValue},
+             Invalid(L"the signature value is 129 bytes long, not the 256 of the signer's key")},
             {"a reference to an Id that is nowhere", WithReference(L"#nowhere"),
              Invalid(L"reference '#nowhere' points to nothing in the document")},
             {"empty", L"", kParseError},

@@ -178,7 +178,7 @@ TEST_F(VerifierTest, SignatureWithoutKeyTakesTheSelectedCertificate)
     Select(other, Rsa4096Certificate());
     EXPECT_FALSE(Verify(keyless, other.SelectedCertificate()));
     EXPECT_EQ(m_signer.Errors().LastError(),
-              L"Signature 1 is invalid: the signature value does not verify with the signer's key.");
+              L"Signature 1 is invalid: the signature value is 256 bytes long, not the 512 of the signer's key.");
 
     EXPECT_FALSE(Verify(keyless, nullptr));
     EXPECT_EQ(m_signer.Errors().LastError(),
