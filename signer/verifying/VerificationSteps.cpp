@@ -10,6 +10,7 @@
 #include "ElementIds.h"
 #include "OfferedKeys.h"
 #include "VerificationAlgorithms.h"
+#include "XadesNames.h"
 #include "XadesVerification.h"
 
 #include <xercesc/dom/DOMException.hpp>
@@ -35,8 +36,6 @@ namespace {
 constexpr std::wstring_view kXPointerRoot = L"#xpointer(/)";
 constexpr std::wstring_view kXPointerIdStart = L"#xpointer(id('";
 constexpr std::wstring_view kXPointerIdEnd = L"'))";
-constexpr XMLCh kSignedPropertiesType[] = u"http://uri.etsi.org/01903#SignedProperties";
-constexpr XMLCh kXadesNamespace[] = u"http://uri.etsi.org/01903/v1.3.2#";
 
 std::wstring Text(const XMLCh* text)
 {
