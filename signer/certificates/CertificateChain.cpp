@@ -1,19 +1,7 @@
 #include "CertificateChain.h"
 
-#include "UniqueHandle.h"
-
 #include <stdexcept>
 #include <cstdio>
-
-namespace {
-
-void FreeChain(PCCERT_CHAIN_CONTEXT chain) noexcept
-{
-    CertFreeCertificateChain(chain);
-}
-using UniqueChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, FreeChain>;
-
-}  // namespace
 
 std::vector<UniqueCertContext> CertificateChainWithoutRoot(PCCERT_CONTEXT certificate)
 {
@@ -28,7 +16,7 @@ std::vector<UniqueCertContext> CertificateChainWithoutRoot(PCCERT_CONTEXT certif
         snprintf(text, sizeof(text), "The certificate chain cannot be built. Error code: 0x%lX", error);
         throw std::runtime_error(text);
     }
-    const UniqueChain chain(built);
+    const UniqueCertChain chain(built);
     std::vector<UniqueCertContext> certificates;
     if (chain.get()->cChain == 0 || chain.get()->rgpChain[0]->cElement == 0) {
         certificates.emplace_back(CertDuplicateCertificateContext(certificate));

@@ -21,13 +21,6 @@ constexpr AcceptedMethod kSignatureMethods[] = {
     {L"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512", KeyKind::Ecdsa},
 };
 
-constexpr std::wstring_view kDigestMethods[] = {
-    L"http://www.w3.org/2000/09/xmldsig#sha1",
-    L"http://www.w3.org/2001/04/xmlenc#sha256",
-    L"http://www.w3.org/2001/04/xmldsig-more#sha384",
-    L"http://www.w3.org/2001/04/xmlenc#sha512",
-};
-
 constexpr std::wstring_view kCanonicalizations[] = {
     L"http://www.w3.org/TR/2001/REC-xml-c14n-20010315",
     L"http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments",
@@ -61,9 +54,10 @@ bool AcceptedSignatureMethod(std::wstring_view uri, KeyKind& kind) noexcept
     return false;
 }
 
+// The digests that the signature methods sign with.
 bool AcceptedDigestMethod(std::wstring_view uri) noexcept
 {
-    return Holds(kDigestMethods, uri);
+    return IsProfileDigestMethod(uri);
 }
 
 bool AcceptedCanonicalization(std::wstring_view uri) noexcept

@@ -1,6 +1,7 @@
 #include "OfferedKeys.h"
 
 #include "Base64Text.h"
+#include "DocumentCertificates.h"
 #include "DsigElements.h"
 
 #include <string>
@@ -13,15 +14,14 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
 {
     OfferedKey offered;
     std::string der;
-    PCCERT_CONTEXT added = nullptr;
-    if (!DecodeBase64(TextOf(x509Certificate), der) ||
-        !CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                          static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, &added)) {
+    if (DecodeBase64(TextOf(x509Certificate), der))
+        offered.certificate =
+            AddEncodedCertificate(store, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+    if (!offered.certificate) {
         offered.key.refusal = L"a certificate in KeyInfo cannot be read";
         return offered;
     }
-    offered.certificate.reset(added);
-    offered.key = PublicKeyOfCertificate(added);
+    offered.key = PublicKeyOfCertificate(offered.certificate.get());
     return offered;
 }
 

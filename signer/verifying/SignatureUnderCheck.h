@@ -26,6 +26,7 @@ struct SignatureUnderCheck {
     XERCES_CPP_NAMESPACE::DOMElement* signedInfo = nullptr;
     XERCES_CPP_NAMESPACE::DOMElement* keyInfo = nullptr;
     std::vector<CheckedReference> references;
+    size_t signatureValueBytes = 0;
     UniqueSignature signature{nullptr, {nullptr}};
     // The certificates that KeyInfo carries, the chain material of the trust check.
     UniqueCertStore documentCertificates;

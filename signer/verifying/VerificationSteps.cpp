@@ -5,22 +5,25 @@
 #include "ChainTrust.h"
 #include "CoveredPath.h"
 #include "DistinguishedName.h"
+#include "DocumentCertificates.h"
 #include "DsigElements.h"
 #include "ElementIds.h"
 #include "OfferedKeys.h"
 #include "VerificationAlgorithms.h"
+#include "XadesNames.h"
 #include "XadesVerification.h"
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xsec/dsig/DSIGReference.hpp>
 #include <xsec/dsig/DSIGReferenceList.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
 #include <xsec/enc/XSECCryptoException.hpp>
+#include <xsec/enc/XSECCryptoKeyRSA.hpp>
 #include <xsec/framework/XSECException.hpp>
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,8 +36,6 @@ namespace {
 constexpr std::wstring_view kXPointerRoot = L"#xpointer(/)";
 constexpr std::wstring_view kXPointerIdStart = L"#xpointer(id('";
 constexpr std::wstring_view kXPointerIdEnd = L"'))";
-constexpr XMLCh kSignedPropertiesType[] = u"http://uri.etsi.org/01903#SignedProperties";
-constexpr XMLCh kXadesNamespace[] = u"http://uri.etsi.org/01903/v1.3.2#";
 
 std::wstring Text(const XMLCh* text)
 {
@@ -98,8 +99,12 @@ std::wstring CheckReferenceContent(const DOMElement* reference)
     const DOMElement* digestMethod = FirstChildElement(reference, kDsigNamespace, u"DigestMethod");
     if (!AcceptedDigestMethod(AlgorithmOf(digestMethod)))
         return L"the digest method " + Quoted(AlgorithmOf(digestMethod)) + L" is refused";
-    if (!FirstChildElement(reference, kDsigNamespace, u"DigestValue"))
+    const DOMElement* digestValue = FirstChildElement(reference, kDsigNamespace, u"DigestValue");
+    if (!digestValue)
         return L"reference " + Quoted(uri) + L" has no DigestValue";
+    std::string digest;
+    if (!DecodeBase64(TextOf(digestValue), digest) || digest.empty())
+        return L"reference " + Quoted(uri) + L"'s DigestValue is not base64";
     return {};
 }
 
@@ -145,6 +150,19 @@ bool KeyVerifies(DSIGSignature& signature, const XSECCryptoKey& key)
     }
 }
 
+// An RSA signature is as long as the key's modulus: a value of another
+// length says more than that it does not verify.
+std::wstring SignatureValueFailure(const XSECCryptoKey& key, size_t valueBytes)
+{
+    if (key.getKeyType() == XSECCryptoKey::KEY_RSA_PUBLIC) {
+        const unsigned int keyBytes = static_cast<const XSECCryptoKeyRSA&>(key).getLength();
+        if (valueBytes != keyBytes)
+            return L"the signature value is " + std::to_wstring(valueBytes) + L" bytes long, not the " +
+                   std::to_wstring(keyBytes) + L" of the signer's key";
+    }
+    return L"the signature value does not verify with the signer's key";
+}
+
 }  // namespace
 
 std::wstring CheckSignatureContent(SignatureUnderCheck& check)
@@ -180,6 +198,7 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
     std::string value;
     if (!DecodeBase64(TextOf(signatureValue), value) || value.empty())
         return L"the signature value is not base64";
+    check.signatureValueBytes = value.size();
     DOMElement* keyInfo = signatureValue->getNextElementSibling();
     check.keyInfo = IsElement(keyInfo, kDsigNamespace, u"KeyInfo") ? keyInfo : nullptr;
     return {};
@@ -215,19 +234,25 @@ std::wstring LoadSignature(XSECProvider& provider, DOMDocument* document, Signat
     // Ids are the ones registered above, never an attribute the library guesses by its name.
     check.signature->setIdByAttributeName(false);
     // The library would follow a RetrievalMethod while it reads KeyInfo;
-    // keys are read by the key step, so KeyInfo is out of its sight while it
-    // loads and back in place before anything is digested.
-    DOMNode* keyInfoNext = check.keyInfo ? check.keyInfo->getNextSibling() : nullptr;
-    if (check.keyInfo)
-        check.element->removeChild(check.keyInfo);
+    // keys are read by the key step, so such a KeyInfo is out of its sight
+    // while it loads and back in place before anything is digested.
+    DOMElement* hidden =
+        FirstChildElement(check.keyInfo, kDsigNamespace, u"RetrievalMethod") ? check.keyInfo : nullptr;
+    DOMNode* hiddenNext = hidden ? hidden->getNextSibling() : nullptr;
     std::wstring failure;
     try {
+        if (hidden)
+            check.element->removeChild(hidden);
         check.signature->load();
     } catch (const XSECException& error) {
         failure = L"the signature cannot be read: " + LibraryMessage(error);
+    } catch (const DOMException&) {
+        // A Signature inside an entity's text is read-only.
+        failure = L"the signature's KeyInfo cannot be set aside";
+        hidden = nullptr;
     }
-    if (check.keyInfo)
-        check.element->insertBefore(check.keyInfo, keyInfoNext);
+    if (hidden)
+        check.element->insertBefore(hidden, hiddenNext);
     return failure;
 }
 
@@ -251,10 +276,7 @@ std::wstring CheckReferenceDigests(SignatureUnderCheck& check)
 std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT selectedCertificate, bool& carriesNoKey)
 {
     carriesNoKey = false;
-    check.documentCertificates.reset(
-        CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
-    if (!check.documentCertificates)
-        throw std::bad_alloc();
+    check.documentCertificates = OpenDocumentCertificateStore();
     std::vector<OfferedKey> offered = OfferedKeys(check.keyInfo, check.documentCertificates.get());
     if (offered.empty()) {
         if (!selectedCertificate) {
@@ -288,10 +310,11 @@ std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT sele
             break;
         }
     }
-    const bool anyKey = std::any_of(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
-    if (!anyKey)
+    const auto usable =
+        std::find_if(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
+    if (usable == offered.end())
         return L"the signer's key is refused: " + refusal;
-    return L"the signature value does not verify with the signer's key";
+    return SignatureValueFailure(*usable->key.key, check.signatureValueBytes);
 }
 
 std::wstring CheckSignedProperties(SignatureUnderCheck& check)

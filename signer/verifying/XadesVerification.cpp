@@ -5,6 +5,7 @@
 #include "DistinguishedName.h"
 #include "IssuerNameMatch.h"
 #include "SignatureProfile.h"
+#include "XadesNames.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -24,12 +25,6 @@
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
-
-// The properties are read in XAdES 1.3.2's namespace, where EN 319 132-1
-// keeps them too, and in 1.4.1's: a signing certificate found there is
-// checked rather than passed over.
-const XMLCh kXades132[] = u"http://uri.etsi.org/01903/v1.3.2#";
-const XMLCh kXades141[] = u"http://uri.etsi.org/01903/v1.4.1#";
 
 const wchar_t kAnotherCertificate[] = L"the signed properties name another certificate";
 const wchar_t kAnotherIssuerSerial[] = L"the signed properties' issuer and serial number are not the signer's";
@@ -59,11 +54,14 @@ std::wstring TextOf(const DOMElement* element)
     return element ? Trimmed(AsText(element->getTextContent())) : std::wstring();
 }
 
+// The properties are read in XAdES 1.3.2's namespace, where EN 319 132-1
+// keeps them too, and in 1.4.1's: a signing certificate found there is
+// checked rather than passed over.
 bool IsXades(const DOMElement* element, const XMLCh* localName)
 {
     const XMLCh* ns = element->getNamespaceURI();
     return XMLString::equals(element->getLocalName(), localName) &&
-           (XMLString::equals(ns, kXades132) || XMLString::equals(ns, kXades141));
+           (XMLString::equals(ns, kXadesNamespace) || XMLString::equals(ns, kXades141Namespace));
 }
 
 bool IsDsig(const DOMElement* element, const XMLCh* localName)

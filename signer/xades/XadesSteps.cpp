@@ -5,6 +5,7 @@
 #include "DerWriter.h"
 #include "DistinguishedName.h"
 #include "ElementIds.h"
+#include "XadesNames.h"
 
 #include <xercesc/util/XMLUni.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
@@ -25,9 +26,7 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-const XMLCh kXadesNamespace[] = u"http://uri.etsi.org/01903/v1.3.2#";
 const XMLCh kXadesNamespaceDeclaration[] = u"xmlns:xades";
-const XMLCh kSignedPropertiesType[] = u"http://uri.etsi.org/01903#SignedProperties";
 const XMLCh kId[] = u"Id";
 
 const XMLCh* AsXml(const wchar_t* text)

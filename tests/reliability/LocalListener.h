@@ -15,6 +15,7 @@ public:
 
     bool Listening() const { return m_socket != INVALID_SOCKET; }
     std::wstring Url(const wchar_t* path) const;  // http://127.0.0.1:<port>/<path>
+    unsigned short Port() const { return m_port; }
     // Accepts and closes what has arrived so far; the number of connections.
     int ConnectionsSoFar();
 

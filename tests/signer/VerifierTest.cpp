@@ -178,7 +178,7 @@ TEST_F(VerifierTest, SignatureWithoutKeyTakesTheSelectedCertificate)
     Select(other, Rsa4096Certificate());
     EXPECT_FALSE(Verify(keyless, other.SelectedCertificate()));
     EXPECT_EQ(m_signer.Errors().LastError(),
-              L"Signature 1 is invalid: the signature value does not verify with the signer's key.");
+              L"Signature 1 is invalid: the signature value is 256 bytes long, not the 512 of the signer's key.");
 
     EXPECT_FALSE(Verify(keyless, nullptr));
     EXPECT_EQ(m_signer.Errors().LastError(),
@@ -222,16 +222,35 @@ TEST_F(VerifierTest, DocumentWithoutSignature)
     EXPECT_EQ(m_verifier.Report(), L"");
 }
 
-TEST_F(VerifierTest, UntrustedSignerFailsOnlyWhenTrustIsChecked)
+// The chain's root is in the user's "Root"; the self-signed certificate is
+// in no trusted store. How the chain engine follows changes to "Root" is
+// ChainTrustTest's.
+TEST_F(VerifierTest, TrustIsTheChainsAndOnlyCheckedWhenAsked)
 {
-    const std::wstring signedXml = Signed(kInvoice);
+    Select(m_signer, ChainedCertificate());
+    const std::wstring chained = Signed(kInvoice);
+    Select(m_signer, Rsa2048Certificate());
+    const std::wstring selfSigned = Signed(kInvoice);
+
     m_verifier.SetVerifyTrust(true);
-    EXPECT_FALSE(Verify(signedXml));
-    const std::wstring trust = ReportRows(m_verifier)[0][6];
-    EXPECT_NE(trust, L"trusted");
-    EXPECT_NE(trust, L"not checked");
+    EXPECT_TRUE(Verify(chained)) << m_signer.Errors().LastError();
+    EXPECT_EQ(ReportRows(m_verifier)[0][6], L"trusted");
+
+    EXPECT_FALSE(Verify(selfSigned));
     EXPECT_EQ(ReportRows(m_verifier)[0][1], L"valid");
-    EXPECT_EQ(m_signer.Errors().LastError(), L"Signature 1 is not trusted: " + trust + L".");
+    EXPECT_EQ(ReportRows(m_verifier)[0][6], L"the root is not trusted");
+    EXPECT_EQ(m_signer.Errors().LastError(), L"Signature 1 is not trusted: the root is not trusted.");
+
+    m_verifier.SetVerifyTrust(false);
+    EXPECT_TRUE(Verify(selfSigned));
+    EXPECT_EQ(ReportRows(m_verifier)[0][6], L"not checked");
+    EXPECT_EQ(m_signer.Errors().LastError(), L"");
+}
+
+TEST(Verifier, ChecksTrustUnlessToldNot)
+{
+    CErrorReporter errors;
+    EXPECT_TRUE(CXmlVerifier(errors).GetVerifyTrust());
 }
 
 }  // namespace
