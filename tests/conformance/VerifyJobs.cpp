@@ -63,7 +63,7 @@ std::vector<VerifyJob> ReadVerifyJobs(const std::wstring& path)
         } else if (key == "error") {
             job.error = value;
         } else if (key == "line") {
-            job.report += (job.report.empty() ? L"" : L"\r\n") + value;
+            job.report += value + L"\r\n";
         } else {
             throw std::runtime_error("a jobs file holds an unknown line: " + key);
         }

@@ -10,7 +10,7 @@ struct VerifyJob {
     std::wstring storePem;  // a certificate to put into "MY" for the job (one "MY" lacks); empty: none
     bool result = false;    // what Verify returns
     std::wstring error;     // LastError after it
-    std::wstring report;    // VerificationReport, its lines joined by CR LF
+    std::wstring report;    // VerificationReport, each line ended by CR LF
     std::string document;   // the file name's part before its first dot, for grouping
 
     std::string Name() const;  // the file's name, for messages

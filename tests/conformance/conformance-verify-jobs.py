@@ -68,13 +68,17 @@ def main():
         if tampered is None:
             failures.append(f"{name}: no signed content to tamper with")
             continue
+
         def checked(signed, signature, covered, tampered_copy):
-            if not covered or not covered[0].startswith(f"{wanted_uri}=" if wanted_uri else '""=/'):
-                failures.append(f"{name}: the first reference is not {wanted_uri!r}: {covered}")
-            reason = digest_failure(wanted_uri) if tampered_copy else None
-            # A XAdES reference to KeyInfo finds nothing once KeyInfo is left out.
-            if xades and without_key_info and xades["keyinfo"] and not tampered_copy:
-                reason = f"reference '{covered[-1].split('=')[0]}' points to nothing"
+            uris = signed.values(signature, "ds:SignedInfo/ds:Reference/@URI")
+            if not uris or uris[0] != wanted_uri:
+                failures.append(f"{name}: the first reference is not {wanted_uri!r}: {uris}")
+            if len(covered) < len(uris):
+                # Nothing to digest: a XAdES reference to the KeyInfo that was
+                # left out, an Id that only the DOCTYPE left out declares.
+                reason = f"reference '{uris[len(covered)]}' points to nothing in the document"
+            else:
+                reason = digest_failure(wanted_uri) if tampered_copy else None
             time = signed.value(signature, ".//*[local-name()='SigningTime']") if xades else ""
             policy = conformance.XADES_POLICY_ID if xades and xades["format"] == "epes" else ""
             return reason, signer, conformance.METHODS[method][1], time, policy

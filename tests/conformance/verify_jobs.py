@@ -10,7 +10,7 @@ empty line:
   select <thumbprint>   the certificate selected before Verify (none: no line)
   result TRUE|FALSE     what Verify returns
   error <text>          LastError after it (no line: empty)
-  line <report line>    each line of VerificationReport, its columns TAB-separated
+  line <report line>    each line of VerificationReport (each ended by CR LF), its columns TAB-separated
 Values never hold a line break."""
 import hashlib
 import os
@@ -116,13 +116,19 @@ class SignedText:
                 covered.append('""=/')
             else:
                 element = element_with_id(self.doc, uri[1:])
-                covered.append(f"{uri}={element_path(element) if element is not None else ''}")
+                if element is None:
+                    break  # the report stops at a reference that points to nothing
+                covered.append(f"{uri}={element_path(element)}")
         return covered
 
 
 def report_line(number, reason, certificate, method, covered, signing_time="", policy=""):
     """One line of VerificationReport; reason None for a valid signature.
-    Trust is not asked for (VerifyTrust FALSE)."""
+    Trust is not asked for (VerifyTrust FALSE). The invalid signatures of
+    these checks fail before their signature value is checked: no signer,
+    signing time or policy is established for them."""
+    if reason is not None:
+        certificate, signing_time, policy = None, "", ""
     columns = [str(number), "valid" if reason is None else "invalid", reason or "",
                certificate.subject if certificate else "", certificate.thumbprint if certificate else "", method,
                "not checked", signing_time, policy, *covered]
