@@ -35,6 +35,11 @@ enum AutomationDispid : DISPID {
     kDispidSignKeyInfo = 23,
     kDispidSigningTime = 24,
     kDispidKeepKey = 25,
+    kDispidVerify = 26,
+    kDispidVerifyTrust = 27,
+    kDispidVerificationReport = 28,
+    kDispidSignerThumbprint = 29,
+    kDispidSignerSubject = 30,
 };
 
 inline constexpr DispatchParameter kNoParameters[] = {{nullptr, VT_EMPTY}};
@@ -51,7 +56,8 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
       SelectCertificate)                                                                                      \
     X(L"SelectCertificateByThumbprint", kDispidSelectCertificateByThumbprint, VT_BOOL, kThumbprintParameters, \
       L"method SelectCertificateByThumbprint", SelectCertificateByThumbprint)                                 \
-    X(L"Sign", kDispidSign, VT_BOOL, kSignParameters, L"method Sign", Sign)
+    X(L"Sign", kDispidSign, VT_BOOL, kSignParameters, L"method Sign", Sign)                                   \
+    X(L"Verify", kDispidVerify, VT_BOOL, kSignParameters, L"method Verify", Verify)
 
 // Properties, after the methods in the dispatch table and before them in the
 // library; all can be read and written:
@@ -89,4 +95,11 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
     X(L"SignerRole", kDispidSignerRole, VT_BSTR, L"property SignerRole", GetSignerRole, SetSignerRole)              \
     X(L"SignKeyInfo", kDispidSignKeyInfo, VT_BOOL, L"property SignKeyInfo", GetSignKeyInfo, SetSignKeyInfo)         \
     X(L"SigningTime", kDispidSigningTime, VT_BSTR, L"property SigningTime", GetSigningTime, SetResultProperty)      \
-    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)
+    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)                            \
+    X(L"VerifyTrust", kDispidVerifyTrust, VT_BOOL, L"property VerifyTrust", GetVerifyTrust, SetVerifyTrust)        \
+    X(L"VerificationReport", kDispidVerificationReport, VT_BSTR, L"property VerificationReport",                    \
+      GetVerificationReport, SetResultProperty)                                                                     \
+    X(L"SignerThumbprint", kDispidSignerThumbprint, VT_BSTR, L"property SignerThumbprint", GetSignerThumbprint,     \
+      SetResultProperty)                                                                                            \
+    X(L"SignerSubject", kDispidSignerSubject, VT_BSTR, L"property SignerSubject", GetSignerSubject,                 \
+      SetResultProperty)

@@ -242,6 +242,39 @@ void CQuillforgePennaAXCtrl::SetKeepKey(const VARIANT& value)
     m_signer.SetKeepKey(V_BOOL(&value) != VARIANT_FALSE);
 }
 
+VARIANT_BOOL CQuillforgePennaAXCtrl::Verify(LPCWSTR XmlString)
+{
+    return ToVariantBool(Guarded(L"Unhandeld exception on Verify", [this, XmlString] {
+        return m_verifier.Verify(std::wstring_view(XmlString), m_signer.SelectedCertificate());
+    }));
+}
+
+VARIANT_BOOL CQuillforgePennaAXCtrl::GetVerifyTrust()
+{
+    return ToVariantBool(m_verifier.GetVerifyTrust());
+}
+
+// Not part of the saved state: a page that turns trust off does so for itself.
+void CQuillforgePennaAXCtrl::SetVerifyTrust(const VARIANT& value)
+{
+    m_verifier.SetVerifyTrust(V_BOOL(&value) != VARIANT_FALSE);
+}
+
+BSTR CQuillforgePennaAXCtrl::GetVerificationReport()
+{
+    return CopyOut(m_verifier.Report());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignerThumbprint()
+{
+    return CopyOut(m_verifier.SignerThumbprint());
+}
+
+BSTR CQuillforgePennaAXCtrl::GetSignerSubject()
+{
+    return CopyOut(m_verifier.SignerSubject());
+}
+
 void CQuillforgePennaAXCtrl::SetResultProperty(const VARIANT&)
 {
     SetModifiedFlag(TRUE);

@@ -2,9 +2,11 @@
 #include "ObjectFactory.h"
 #include "OleControl.h"
 #include "XmlSigner.h"
+#include "XmlVerifier.h"
 
 // The control that a web page or automation host creates: invisible at run
-// time, it selects a certificate and signs XML through its signer. Failures
+// time, it selects a certificate and signs XML through its signer, and checks
+// signed XML through its verifier. Failures
 // inside its methods are shown to the user (unless the host set ShowErrors
 // to FALSE), kept in LastError, and end in VARIANT_FALSE.
 class CQuillforgePennaAXCtrl final : public COleControl {
@@ -78,6 +80,12 @@ private:
     BSTR GetSigningTime();
     VARIANT_BOOL GetKeepKey();
     void SetKeepKey(const VARIANT& value);
+    VARIANT_BOOL Verify(LPCWSTR XmlString);
+    VARIANT_BOOL GetVerifyTrust();
+    void SetVerifyTrust(const VARIANT& value);
+    BSTR GetVerificationReport();
+    BSTR GetSignerThumbprint();
+    BSTR GetSignerSubject();
     // The one writer of the properties that are results (the signed texts,
     // IsCertificateSelected, LastError): a written value is ignored.
     void SetResultProperty(const VARIANT& value);
@@ -93,4 +101,6 @@ private:
     bool Guarded(const wchar_t* unhandledText, Body&& body);
 
     CXmlSigner m_signer;
+    // Reports where the signer does: one LastError for the control.
+    CXmlVerifier m_verifier{m_signer.Errors()};
 };

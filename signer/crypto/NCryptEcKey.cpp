@@ -5,9 +5,9 @@
 
 #include <xsec/enc/XSECCryptoException.hpp>
 
-#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 const XMLCh* CNCryptEcKey::getProviderName() const
@@ -23,13 +23,10 @@ XSECCryptoKey* CNCryptEcKey::clone() const
 bool CNCryptEcKey::verifyBase64SignatureDSA(unsigned char* hashBuf, unsigned int hashLen, char* base64Signature,
                                             unsigned int sigLen) const
 {
-    // The library hands the text as the document carries it: white space is not part of it.
-    std::wstring text;
-    for (const char* c = base64Signature; c != base64Signature + sigLen; ++c)
-        if (!isspace(static_cast<unsigned char>(*c)))
-            text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    // The library hands the text as the document carries it.
     std::string signature;
-    if (!DecodeBase64(text, signature) || signature.size() != 2 * m_curve.keyBytes)
+    if (!DecodeSpacedBase64(std::string_view(base64Signature, sigLen), signature) ||
+        signature.size() != 2 * m_curve.keyBytes)
         return false;
     return NCryptVerifySignature(m_key, nullptr, hashBuf, hashLen,
                                  reinterpret_cast<BYTE*>(const_cast<char*>(signature.data())),

@@ -26,6 +26,17 @@ std::vector<BYTE> AtLength(const BYTE* number, size_t size, size_t length)
 
 }  // namespace
 
+size_t ModulusBits(const RsaPublicNumbers& numbers) noexcept
+{
+    const auto first = std::find_if(numbers.modulus.begin(), numbers.modulus.end(), [](BYTE b) { return b != 0; });
+    if (first == numbers.modulus.end())
+        return 0;
+    size_t bits = 8 * static_cast<size_t>(numbers.modulus.end() - first);
+    for (BYTE bit = 0x80; !(*first & bit); bit >>= 1)
+        --bits;
+    return bits;
+}
+
 bool CertificateRsaNumbers(PCCERT_CONTEXT certificate, RsaPublicNumbers& numbers)
 {
     const CRYPT_BIT_BLOB& key = certificate->pCertInfo->SubjectPublicKeyInfo.PublicKey;

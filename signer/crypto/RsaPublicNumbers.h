@@ -17,6 +17,9 @@ struct RsaPublicNumbers {
     }
 };
 
+// The modulus' size in bits, from its first bit that is set.
+size_t ModulusBits(const RsaPublicNumbers& numbers) noexcept;
+
 // The certificate's RSA public key; false when it does not decode as one.
 bool CertificateRsaNumbers(PCCERT_CONTEXT certificate, RsaPublicNumbers& numbers);
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -14,6 +15,25 @@ int Base64Value(wchar_t c)
 {
     const char* found = c > 0 && c < 0x80 ? strchr(kBase64Alphabet, static_cast<char>(c)) : nullptr;
     return found && *found ? static_cast<int>(found - kBase64Alphabet) : -1;
+}
+
+bool IsXmlSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+template <class Char>
+bool DecodeWithoutSpace(std::basic_string_view<Char> text, std::string& bytes)
+{
+    std::wstring packed;
+    packed.reserve(text.size());
+    for (const Char c : text) {
+        // Bytes of a narrow text above 0x7F stay outside the alphabet.
+        const auto wide = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(c));
+        if (!IsXmlSpace(wide))
+            packed += wide;
+    }
+    return DecodeBase64(packed, bytes);
 }
 }  // namespace
 
@@ -53,4 +73,14 @@ bool DecodeBase64(std::wstring_view text, std::string& bytes)
             bytes += static_cast<char>(group & 0xFF);
     }
     return true;
+}
+
+bool DecodeSpacedBase64(std::wstring_view text, std::string& bytes)
+{
+    return DecodeWithoutSpace(text, bytes);
+}
+
+bool DecodeSpacedBase64(std::string_view text, std::string& bytes)
+{
+    return DecodeWithoutSpace(text, bytes);
 }

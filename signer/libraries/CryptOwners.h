@@ -14,6 +14,14 @@ inline void CloseStore(HCERTSTORE store) noexcept
 {
     CertCloseStore(store, 0);
 }
+inline void FreeCertificateChain(PCCERT_CHAIN_CONTEXT chain) noexcept
+{
+    CertFreeCertificateChain(chain);
+}
+inline void FreeChainEngine(HCERTCHAINENGINE engine) noexcept
+{
+    CertFreeCertificateChainEngine(engine);
+}
 inline void ReleaseProvider(HCRYPTPROV provider) noexcept
 {
     CryptReleaseContext(provider, 0);
@@ -43,6 +51,8 @@ public:
     }
 };
 using UniqueCertStore = UniqueHandle<HCERTSTORE, detail::CloseStore>;
+using UniqueCertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, detail::FreeCertificateChain>;
+using UniqueChainEngine = UniqueHandle<HCERTCHAINENGINE, detail::FreeChainEngine>;
 using UniqueCryptProv = UniqueHandle<HCRYPTPROV, detail::ReleaseProvider>;
 // A CNG key or key storage provider.
 using UniqueNCryptHandle = UniqueHandle<NCRYPT_HANDLE, detail::FreeNCryptObject>;

@@ -40,3 +40,11 @@ const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept
             return &profile;
     return nullptr;
 }
+
+bool IsProfileDigestMethod(std::wstring_view uri) noexcept
+{
+    for (const SignatureProfile& profile : kProfiles)
+        if (uri == profile.digestMethod)
+            return true;
+    return false;
+}

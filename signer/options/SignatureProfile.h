@@ -24,6 +24,10 @@ const SignatureProfile& DefaultSignatureProfile() noexcept;
 // The profile named by its SignatureMethod URI (exactly) or its short name
 // (in any letter case); null for any other text.
 const SignatureProfile* FindSignatureProfile(std::wstring_view name) noexcept;
+// Whether the URI (exactly) is the DigestMethod of one of the profiles: the
+// digests that the platform makes (SHA-1, SHA-256, SHA-384, SHA-512; it
+// makes no SHA-224).
+bool IsProfileDigestMethod(std::wstring_view uri) noexcept;
 
 // The failure of a write of an unknown name: says what is accepted.
 extern const wchar_t kUnknownSignatureMethod[];

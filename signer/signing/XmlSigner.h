@@ -37,6 +37,8 @@ public:
     CErrorReporter& Errors() noexcept { return m_errors; }
 
     bool IsCertificateSelected() const noexcept { return static_cast<bool>(m_pCertContext); }
+    // Null when none is selected.
+    PCCERT_CONTEXT SelectedCertificate() const noexcept { return m_pCertContext.get(); }
     SharedText GetSignedXml() const { return m_strSignedXml; }
     SharedText GetSignature() const { return m_strSignature; }
     SharedText GetSignatureWithoutKeyInfo() const { return m_strSignatureWithoutKeyInfo; }

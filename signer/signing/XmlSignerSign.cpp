@@ -1,25 +1,19 @@
 #include "XmlSigner.h"
 
-#include "DocumentLimits.h"
 #include "ErrorBox.h"
 #include "HashProvider.h"
+#include "HostText.h"
 #include "LibraryKeys.h"
-#include "NamespaceNames.h"
-#include "ParserSettings.h"
 #include "PrivateKeyFailure.h"
 #include "SignatureSteps.h"
 #include "SigningKeyChecks.h"
-#include "Utf16Text.h"
 #include "WideTextTarget.h"
 #include "XadesSteps.h"
 #include "XercesOwners.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
 #include <xsec/enc/XSECCryptoException.hpp>
@@ -35,20 +29,6 @@ namespace {
 
 // Room for a Signature with an 8192-bit key and its certificate, in characters.
 constexpr size_t kSignatureLengthHint = 16 * 1024;
-
-// A name longer than this is cut in the message: the box shows its start.
-constexpr size_t kLongestNameShown = 200;
-
-std::wstring RelativeNamespaceMessage(const XMLCh* name)
-{
-    std::wstring shown(reinterpret_cast<const wchar_t*>(name));
-    if (shown.length() > kLongestNameShown) {
-        // Never between the two halves of a pair.
-        const bool pairAtCut = IS_HIGH_SURROGATE(shown[kLongestNameShown - 1]);
-        shown.replace(kLongestNameShown - (pairAtCut ? 1 : 0), std::wstring::npos, L"...");
-    }
-    return L"The document declares a relative namespace URI ('" + shown + L"'), which Canonical XML cannot sign.";
-}
 
 }  // namespace
 
@@ -86,41 +66,13 @@ void CXmlSigner::SetKeepKey(bool keep) noexcept
 // a standard one: it is passed on as std::bad_alloc, as everywhere else.
 bool CXmlSigner::SignText(std::wstring_view xml)
 try {
-    // A host that read a file with a byte-order mark into its string hands
-    // the mark on; it is not part of the document.
-    if (!xml.empty() && xml.front() == L'\uFEFF')
-        xml.remove_prefix(1);
-
+    HostText text;
+    if (!text.Parse(xml, m_errors))
+        return false;
     XMLCh core[100];
     XMLString::transcode("Core", core, 99, XMLPlatformUtils::fgMemoryManager);
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
-
-    SecurityManager limits;
-    LimitedDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
-    ApplySigningParserSettings(parser, limits);
-
-    // The parser reads the caller's UTF-16 code units in place.
-    const size_t length = xml.length();
-    if (!HasOnlyPairedSurrogates(reinterpret_cast<const char16_t*>(xml.data()), length)) {
-        m_errors.Report(L"Error parsing XML document!");
-        return false;
-    }
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), length * sizeof(XMLCh), u"XmlSignerInfo",
-                             false, XMLPlatformUtils::fgMemoryManager);
-    source.setEncoding(XMLUni::fgXMLChEncodingString);
-    source.setCopyBufToStream(false);
-
-    parser.parse(source);
-    if (parser.getErrorCount() > 0) {
-        m_errors.Report(L"Error parsing XML document!");
-        return false;
-    }
-    DOMDocument* document = parser.getDocument();
-    if (const XMLCh* relative = FirstRelativeNamespaceName(document->getDocumentElement())) {
-        m_errors.Report(RelativeNamespaceMessage(relative));
-        return false;
-    }
-    return SignDocument(implementation, document, length);
+    return SignDocument(implementation, text.Document(), text.Length());
 } catch (const OutOfMemoryException&) {
     throw std::bad_alloc();
 }

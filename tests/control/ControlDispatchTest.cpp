@@ -45,6 +45,11 @@ TEST_F(ControlDispatch, NamesMapToTheirDispidsInAnyCase)
         {L"SignKeyInfo", 23},
         {L"SigningTime", 24},
         {L"KeepKey", 25},
+        {L"Verify", 26},
+        {L"VerifyTrust", 27},
+        {L"VerificationReport", 28},
+        {L"SignerThumbprint", 29},
+        {L"SignerSubject", 30},
         {L"signedxml", 5},
         {L"keepkey", 25},
         {L"showerrors", 10},
@@ -55,7 +60,7 @@ TEST_F(ControlDispatch, NamesMapToTheirDispidsInAnyCase)
         EXPECT_EQ(IdOf(Control(), member.name), member.dispid) << member.name;
 
     DISPID dispids[2] = {0, 0};
-    LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"Verify")};
+    LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"Countersign")};
     EXPECT_EQ(Control()->GetIDsOfNames(IID_NULL, unknown, 1, 0, dispids), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(dispids[0], DISPID_UNKNOWN);
     // A member with a parameter name that is not known.

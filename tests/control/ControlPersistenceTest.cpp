@@ -435,7 +435,7 @@ TEST_F(ControlPersistence, EachInitialisationReplacesTheWholeState)
     EXPECT_EQ(ExtentOf(control).cy, defaults.cy);
 }
 
-// The signature method, ShowErrors and KeepKey are the host's settings for one
+// The signature method, ShowErrors, KeepKey and VerifyTrust are the host's settings for one
 // session: setting them neither makes the control modified nor changes what
 // it saves.
 TEST_F(ControlPersistence, SigningSettingsAreNotSaved)
@@ -455,6 +455,7 @@ TEST_F(ControlPersistence, SigningSettingsAreNotSaved)
     ASSERT_EQ(PutProperty(set.get(), L"SignatureMethod", *StringValue(L"rsa-sha512").get()), S_OK);
     ASSERT_EQ(PutProperty(set.get(), L"ShowErrors", *BoolValue(false).get()), S_OK);
     ASSERT_EQ(PutProperty(set.get(), L"KeepKey", *BoolValue(true).get()), S_OK);
+    ASSERT_EQ(PutProperty(set.get(), L"VerifyTrust", *BoolValue(false).get()), S_OK);
     EXPECT_EQ(IsDirty(set), S_FALSE);
     EXPECT_EQ(savedState(set), savedState(plain));
 }

@@ -13,12 +13,14 @@ import sys
 # also include whatever those may. The build says the same: each room's
 # library links only these (signer/CMakeLists.txt, framework/CMakeLists.txt).
 ROOMS = {
-    "module": ["control", "signer/signing", "framework/olecontrol", "framework/dialogs",
+    "module": ["control", "signer/signing", "signer/verifying", "framework/olecontrol", "framework/dialogs",
                "framework/registration", "runtime"],
-    "control": ["signer/signing", "framework/olecontrol", "framework/dialogs",
+    "control": ["signer/signing", "signer/verifying", "framework/olecontrol", "framework/dialogs",
                 "framework/registration"],
     "signer/signing": ["signer/xades", "signer/keys"],
     "signer/xades": ["signer/certificates", "signer/document", "signer/options"],
+    "signer/verifying": ["signer/keys", "signer/crypto", "signer/certificates", "signer/document",
+                         "signer/options"],
     "signer/keys": ["signer/crypto", "signer/options"],
     "signer/crypto": ["signer/libraries"],
     "signer/certificates": ["signer/libraries"],

@@ -202,6 +202,10 @@ TEST_F(TypeLibrary, DispatchPropertiesAreReadWrite)
         {L"SignKeyInfo", 23, VT_BOOL, L"property SignKeyInfo"},
         {L"SigningTime", 24, VT_BSTR, L"property SigningTime"},
         {L"KeepKey", 25, VT_BOOL, L"property KeepKey"},
+        {L"VerifyTrust", 27, VT_BOOL, L"property VerifyTrust"},
+        {L"VerificationReport", 28, VT_BSTR, L"property VerificationReport"},
+        {L"SignerThumbprint", 29, VT_BSTR, L"property SignerThumbprint"},
+        {L"SignerSubject", 30, VT_BSTR, L"property SignerSubject"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);
@@ -235,6 +239,7 @@ TEST_F(TypeLibrary, DispatchMethods)
         {L"SelectCertificate", 2, VT_BOOL, nullptr, L"method SelectCertificate"},
         {L"SelectCertificateByThumbprint", 3, VT_BOOL, L"Thumbprint", L"method SelectCertificateByThumbprint"},
         {L"Sign", 4, VT_BOOL, L"XmlString", L"method Sign"},
+        {L"Verify", 26, VT_BOOL, L"XmlString", L"method Verify"},
     };
     ComPtr<ITypeInfo> type = TypeAt(0);
     ASSERT_NE(type, nullptr);

@@ -1,0 +1,58 @@
+#include "OfferedKeys.h"
+
+#include "Base64Text.h"
+#include "DsigElements.h"
+
+#include <string>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
+{
+    OfferedKey offered;
+    std::string der;
+    PCCERT_CONTEXT added = nullptr;
+    if (!DecodeBase64(TextOf(x509Certificate), der) ||
+        !CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                          static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, &added)) {
+        offered.key.refusal = L"a certificate in KeyInfo cannot be read";
+        return offered;
+    }
+    offered.certificate.reset(added);
+    offered.key = PublicKeyOfCertificate(added);
+    return offered;
+}
+
+OfferedKey KeyValueKey(const DOMElement* keyValue)
+{
+    OfferedKey offered;
+    if (const DOMElement* rsa = FirstChildElement(keyValue, kDsigNamespace, u"RSAKeyValue")) {
+        offered.key = PublicKeyOfRsaKeyValue(TextOf(FirstChildElement(rsa, kDsigNamespace, u"Modulus")),
+                                             TextOf(FirstChildElement(rsa, kDsigNamespace, u"Exponent")));
+    } else if (const DOMElement* ec = FirstChildElement(keyValue, kDsig11Namespace, u"ECKeyValue")) {
+        offered.key =
+            PublicKeyOfEcKeyValue(AttributeText(FirstChildElement(ec, kDsig11Namespace, u"NamedCurve"), u"URI"),
+                                  TextOf(FirstChildElement(ec, kDsig11Namespace, u"PublicKey")));
+    } else if (FirstChildElement(keyValue, kDsigNamespace, u"DSAKeyValue")) {
+        offered.key.refusal = L"a DSA key, which is not accepted";
+    } else {
+        offered.key.refusal = L"a KeyValue of a kind that is not accepted";
+    }
+    return offered;
+}
+
+}  // namespace
+
+std::vector<OfferedKey> OfferedKeys(const DOMElement* keyInfo, HCERTSTORE store)
+{
+    std::vector<OfferedKey> keys;
+    for (const DOMElement* x509Data : ChildElements(keyInfo, kDsigNamespace, u"X509Data")) {
+        for (const DOMElement* certificate : ChildElements(x509Data, kDsigNamespace, u"X509Certificate"))
+            keys.push_back(CertificateKey(certificate, store));
+    }
+    for (const DOMElement* keyValue : ChildElements(keyInfo, kDsigNamespace, u"KeyValue"))
+        keys.push_back(KeyValueKey(keyValue));
+    return keys;
+}
