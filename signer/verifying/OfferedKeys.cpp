@@ -14,7 +14,7 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
     OfferedKey offered;
     std::string der;
     PCCERT_CONTEXT added = nullptr;
-    if (!DecodeBase64(TextOf(x509Certificate), der) ||
+    if (!DecodeSpacedBase64(TextOf(x509Certificate), der) ||
         !CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, &added)) {
         offered.key.refusal = L"a certificate in KeyInfo cannot be read";

@@ -178,7 +178,7 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
     if (!IsElement(signatureValue, kDsigNamespace, u"SignatureValue"))
         return L"the signature has no SignatureValue";
     std::string value;
-    if (!DecodeBase64(TextOf(signatureValue), value) || value.empty())
+    if (!DecodeSpacedBase64(TextOf(signatureValue), value) || value.empty())
         return L"the signature value is not base64";
     DOMElement* keyInfo = signatureValue->getNextElementSibling();
     check.keyInfo = IsElement(keyInfo, kDsigNamespace, u"KeyInfo") ? keyInfo : nullptr;
