@@ -281,13 +281,9 @@ std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT sele
             return {};
         }
     }
-    // The report names whom the signature claims, so that a host sees who did not sign.
-    for (const OfferedKey& candidate : offered) {
-        if (candidate.certificate) {
-            DescribeSigner(check.outcome, candidate.certificate.get());
-            break;
-        }
-    }
+    // No key verified: nobody is named, as the signer's columns and
+    // SignerSubject would name someone who did not sign (the host's selected
+    // certificate, a certificate that a forger copied into KeyInfo).
     const bool anyKey = std::any_of(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
     if (!anyKey)
         return L"the signer's key is refused: " + refusal;

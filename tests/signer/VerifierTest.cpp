@@ -160,6 +160,12 @@ TEST_F(VerifierTest, ChangedSignatureValueFailsTheSignatureValue)
     EXPECT_FALSE(Verify(signedXml));
     EXPECT_EQ(m_signer.Errors().LastError(),
               L"Signature 1 is invalid: the signature value does not verify with the signer's key.");
+    // The certificate in KeyInfo did not sign: it is nobody's signature.
+    const auto rows = ReportRows(m_verifier);
+    EXPECT_EQ(rows[0][3], L"");
+    EXPECT_EQ(rows[0][4], L"");
+    EXPECT_EQ(m_verifier.SignerSubject(), L"");
+    EXPECT_EQ(m_verifier.SignerThumbprint(), L"");
 }
 
 // xmlsec1 and Santuario break base64 into lines of 64 or 76 characters;
@@ -199,6 +205,7 @@ TEST_F(VerifierTest, SignatureWithoutKeyTakesTheSelectedCertificate)
     EXPECT_FALSE(Verify(keyless, other.SelectedCertificate()));
     EXPECT_EQ(m_signer.Errors().LastError(),
               L"Signature 1 is invalid: the signature value does not verify with the signer's key.");
+    EXPECT_EQ(m_verifier.SignerThumbprint(), L"");
 
     EXPECT_FALSE(Verify(keyless, nullptr));
     EXPECT_EQ(m_signer.Errors().LastError(),
