@@ -4,6 +4,7 @@
 // (sign-elsewhere.py), each with a tampered copy. A job says what Verify must
 // return, its LastError and every line of VerificationReport; trust is not
 // what these check (VerifyTrust FALSE), and no box may open (ShowErrors FALSE).
+#include "BCryptOwners.h"
 #include "BoxWatcher.h"
 #include "ControlModule.h"
 #include "CorpusDocument.h"
@@ -11,10 +12,12 @@
 #include "VerifyJobs.h"
 #include "WindowsText.h"
 
+#include <bcrypt.h>
 #include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -65,8 +68,10 @@ std::vector<DocumentJobs> DocumentsIn(const std::wstring& jobsFile)
     return documents;
 }
 
-// A certificate that "MY" lacks (one made by the ECDSA signing), put there
-// while a job selects it.
+// The certificate that a job selects, put into "MY" while the job runs
+// where "MY" lacks it (one made by the ECDSA signing); one that "MY" holds
+// stays as it is, with its key. The store is closed after each change, which
+// is when the platform writes it for the control's own opening of "MY".
 class CertificateInMy {
 public:
     explicit CertificateInMy(const std::wstring& pemFile)
@@ -80,25 +85,76 @@ public:
         std::vector<BYTE> der(size);
         CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
                              nullptr, nullptr);
-        m_store.reset(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+        const UniqueCertStore my = OpenMy();
         PCCERT_CONTEXT added = nullptr;
-        if (!m_store || !CertAddEncodedCertificateToStore(m_store.get(), X509_ASN_ENCODING, der.data(), size,
-                                                          CERT_STORE_ADD_REPLACE_EXISTING, &added))
+        if (CertAddEncodedCertificateToStore(my.get(), X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_NEW,
+                                             &added)) {
+            const UniqueCertContext owned(added);
+            DWORD hashSize = sizeof(m_hash);
+            m_added = CertGetCertificateContextProperty(added, CERT_SHA1_HASH_PROP_ID, m_hash, &hashSize) != FALSE;
+            if (!m_added)
+                throw std::runtime_error("cannot read the thumbprint of a job's certificate");
+        } else if (GetLastError() != static_cast<DWORD>(CRYPT_E_EXISTS)) {
             throw std::runtime_error("cannot put the certificate of a job into MY");
-        m_added.reset(added);
+        }
     }
     ~CertificateInMy()
     {
-        // Deleting frees the context it is handed.
-        CertDeleteCertificateFromStore(m_added.release());
+        if (!m_added)
+            return;
+        const UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+        CRYPT_HASH_BLOB hash{sizeof(m_hash), m_hash};
+        // Deleting frees the context it is given.
+        if (PCCERT_CONTEXT found =
+                my ? CertFindCertificateInStore(my.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash, nullptr)
+                   : nullptr)
+            CertDeleteCertificateFromStore(found);
     }
     CertificateInMy(const CertificateInMy&) = delete;
     CertificateInMy& operator=(const CertificateInMy&) = delete;
 
 private:
-    UniqueCertStore m_store;
-    UniqueCertContext m_added;
+    static UniqueCertStore OpenMy()
+    {
+        UniqueCertStore my(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"MY"));
+        if (!my)
+            throw std::runtime_error("cannot open MY for the certificate of a job");
+        return my;
+    }
+
+    BYTE m_hash[20] = {};
+    bool m_added = false;
 };
+
+// What a job must answer here: where the platform lacks the algorithm that
+// the signer's key needs (Wine's bcrypt has no P-521), the refusal with the
+// platform's own status, as bcrypt gives it to anyone who asks.
+struct Answer {
+    bool result;
+    std::wstring error;
+    std::wstring report;
+};
+
+std::wstring WithStatus(std::wstring text, NTSTATUS status)
+{
+    wchar_t code[16];
+    swprintf(code, sizeof code / sizeof *code, L"0x%08lX", static_cast<unsigned long>(status));
+    const std::wstring placeholder = L"{status}";
+    for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at))
+        text.replace(at, placeholder.size(), code);
+    return text;
+}
+
+Answer ExpectedAnswer(const VerifyJob& job)
+{
+    if (job.needs.empty())
+        return {job.result, job.error, job.report};
+    UniqueBCryptAlgorithm algorithm;
+    const NTSTATUS status = BCryptOpenAlgorithmProvider(algorithm.put(), job.needs.c_str(), nullptr, 0);
+    if (status >= 0)
+        return {job.result, job.error, job.report};
+    return {false, WithStatus(job.refusedError, status), WithStatus(job.refusedReport, status)};
+}
 
 class Verified : public testing::TestWithParam<DocumentJobs> {
 protected:
@@ -123,9 +179,11 @@ protected:
         const DispatchCall verified = CallMethod(control.get(), L"Verify", {StringValue(text.c_str()).get()});
         ASSERT_EQ(verified.hr, S_OK);
         ASSERT_EQ(V_VT(verified.result.get()), VT_BOOL);
-        EXPECT_EQ(V_BOOL(verified.result.get()) == VARIANT_TRUE, job.result);
-        EXPECT_EQ(ToUtf8(TextOf(*GetProperty(control.get(), L"LastError").result.get())), ToUtf8(job.error));
-        EXPECT_EQ(ToUtf8(TextOf(*GetProperty(control.get(), L"VerificationReport").result.get())), ToUtf8(job.report));
+        const Answer expected = ExpectedAnswer(job);
+        EXPECT_EQ(V_BOOL(verified.result.get()) == VARIANT_TRUE, expected.result);
+        EXPECT_EQ(ToUtf8(TextOf(*GetProperty(control.get(), L"LastError").result.get())), ToUtf8(expected.error));
+        EXPECT_EQ(ToUtf8(TextOf(*GetProperty(control.get(), L"VerificationReport").result.get())),
+                  ToUtf8(expected.report));
     }
 
     OleSession m_ole;

@@ -64,6 +64,12 @@ std::vector<VerifyJob> ReadVerifyJobs(const std::wstring& path)
             job.error = value;
         } else if (key == "line") {
             job.report += value + L"\r\n";
+        } else if (key == "needs") {
+            job.needs = value;
+        } else if (key == "refused-error") {
+            job.refusedError = value;
+        } else if (key == "refused-line") {
+            job.refusedReport += value + L"\r\n";
         } else {
             throw std::runtime_error("a jobs file holds an unknown line: " + key);
         }

@@ -11,7 +11,13 @@ struct VerifyJob {
     bool result = false;    // what Verify returns
     std::wstring error;     // LastError after it
     std::wstring report;    // VerificationReport, each line ended by CR LF
-    std::string document;   // the file name's part before its first dot, for grouping
+    // The platform's algorithm that the signer's key needs (empty: none), and
+    // what Verify answers where the platform has none: the key refused,
+    // "{status}" standing for the platform's status.
+    std::wstring needs;
+    std::wstring refusedError;
+    std::wstring refusedReport;
+    std::string document;  // the file name's part before its first dot, for grouping
 
     std::string Name() const;  // the file's name, for messages
 };

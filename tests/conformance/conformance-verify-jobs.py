@@ -60,8 +60,9 @@ def main():
         certificate_dir = ecdsa_dir if directory == ecdsa_dir else certs
         signer = certificate(certificate_name, certificate_dir)
         without_key_info = kind == "without-keyinfo-in-document"
-        store = os.path.join(certificate_dir, certificate_name + ".cert.pem") \
-            if without_key_info and not os.path.exists(os.path.join(certs, certificate_name + ".cert.pem")) else None
+        # The certificate file of this very signer (the certificate directory
+        # holds files of the same name that "MY" lacks, an ECDSA P-384 one).
+        store = os.path.join(certificate_dir, certificate_name + ".cert.pem") if without_key_info else None
         wanted_uri = conformance.SIGNED_AS[document].get("ReferenceUri", "") if "id" in shape else ""
 
         text, tampered = conformance.read_with_tampered_copy(path, work)
@@ -73,19 +74,26 @@ def main():
             uris = signed.values(signature, "ds:SignedInfo/ds:Reference/@URI")
             if not uris or uris[0] != wanted_uri:
                 failures.append(f"{name}: the first reference is not {wanted_uri!r}: {uris}")
-            if len(covered) < len(uris):
+            to_nothing = [uri for uri, column in zip(uris, covered) if column == uri + "="]
+            if to_nothing:
                 # Nothing to digest: a XAdES reference to the KeyInfo that was
                 # left out, an Id that only the DOCTYPE left out declares.
-                reason = f"reference '{uris[len(covered)]}' points to nothing in the document"
+                reason = f"reference '{to_nothing[0]}' points to nothing in the document"
+            elif tampered_copy or (wanted_uri == "" and signed.processing_instructions_outside_root()):
+                # The control's digest of the whole document is that of its
+                # SignedXml, the root element alone: put back into a text
+                # with processing instructions around the root, it cannot match.
+                reason = digest_failure(wanted_uri)
             else:
-                reason = digest_failure(wanted_uri) if tampered_copy else None
+                reason = None
             time = signed.value(signature, ".//*[local-name()='SigningTime']") if xades else ""
             policy = conformance.XADES_POLICY_ID if xades and xades["format"] == "epes" else ""
             return reason, signer, conformance.METHODS[method][1], time, policy
 
         for copy in (path, tampered):
             lines, error = verify_jobs.expected_answer(
-                copy, document, lambda *found: checked(*found, tampered_copy=copy == tampered))
+                copy, document, lambda *found: checked(*found, tampered_copy=copy == tampered),
+                selected=without_key_info)
             jobs.write(copy, error is None, error, lines, select=signer.thumbprint if without_key_info else None,
                        store=store)
     jobs.close()

@@ -258,11 +258,19 @@ def main():
             if tampered is None:
                 failures.append(f"{name}: no signed content to tamper with")
                 continue
+            # Where the platform lacks the key's curve, the key is refused
+            # before anything is digested, the tampered copy's too.
+            needs, refusal = verify_jobs.PLATFORM_CURVES.get(MADE_CURVES.get(shape.key), (None, None))
             for copy in (output, tampered):
                 reason = digest_failure(uri) if copy == tampered or wrong else None
                 lines, error = verify_jobs.expected_answer(
                     copy, document, lambda signed, signature, covered: (reason, certificate, signature_method, "", ""))
-                jobs.write(copy, error is None, error, lines)
+                refused = None
+                if needs:
+                    refused = verify_jobs.expected_answer(
+                        copy, document, lambda signed, signature, covered:
+                        (verify_jobs.platform_refusal(refusal), certificate, signature_method, "", ""))
+                jobs.write(copy, error is None, error, lines, needs=needs, refused=refused)
             counts[signer] += 1
     jobs.close()
     for line in refused_known:

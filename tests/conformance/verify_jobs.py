@@ -6,11 +6,15 @@ what each reference covers by libxml2.
 A jobs file holds one block a job, its lines "<key> <value>", ended by an
 empty line:
   file <path>           the text handed to Verify
-  store <PEM file>      a certificate put into "MY" for the job (one that "MY" lacks)
+  store <PEM file>      the certificate to select, put into "MY" for the job where "MY" lacks it
   select <thumbprint>   the certificate selected before Verify (none: no line)
   result TRUE|FALSE     what Verify returns
   error <text>          LastError after it (no line: empty)
   line <report line>    each line of VerificationReport (each ended by CR LF), its columns TAB-separated
+  needs <CNG algorithm> the platform's algorithm that the signer's key needs (none: no line); where the
+                        platform has none, Verify refuses the key, and these take the place of error and line:
+  refused-error <text>  ({status}: the platform's status for the algorithm, as 0x%08X)
+  refused-line <line>
 Values never hold a line break."""
 import hashlib
 import os
@@ -108,7 +112,8 @@ class SignedText:
         return found[0].strip() if found else ""
 
     def covered(self, signature):
-        """Each Reference of the Signature as the report names it, URI=path."""
+        """Each Reference of the Signature as the report names it, URI=path;
+        one that points to nothing keeps its column, URI= with no path."""
         self.ctx.setContextNode(signature)
         covered = []
         for uri in (node.content for node in self.ctx.xpathEval("ds:SignedInfo/ds:Reference/@URI")):
@@ -116,19 +121,30 @@ class SignedText:
                 covered.append('""=/')
             else:
                 element = element_with_id(self.doc, uri[1:])
-                if element is None:
-                    break  # the report stops at a reference that points to nothing
-                covered.append(f"{uri}={element_path(element)}")
+                covered.append(f"{uri}={element_path(element) if element is not None else ''}")
         return covered
+
+    def processing_instructions_outside_root(self):
+        """Whether the text holds a processing instruction before or after its root."""
+        node = self.doc.children
+        while node is not None:
+            if node.type == "pi":
+                return True
+            node = node.next
+        return False
 
 
 def report_line(number, reason, certificate, method, covered, signing_time="", policy=""):
     """One line of VerificationReport; reason None for a valid signature.
-    Trust is not asked for (VerifyTrust FALSE). The invalid signatures of
-    these checks fail before their signature value is checked: no signer,
-    signing time or policy is established for them."""
+    Trust is not asked for (VerifyTrust FALSE). Verify finds the signer by
+    the signature value before it digests the references: a signature that
+    fails at a digest names its signer, one that fails before (a reference
+    to nothing, no key that verifies) names none. Signing time and policy
+    are read last, from a signature valid up to its signed properties."""
     if reason is not None:
-        certificate, signing_time, policy = None, "", ""
+        signing_time, policy = "", ""
+        if not reason.endswith(DIGEST_FAILURE):
+            certificate = None
     columns = [str(number), "valid" if reason is None else "invalid", reason or "",
                certificate.subject if certificate else "", certificate.thumbprint if certificate else "", method,
                "not checked", signing_time, policy, *covered]
@@ -136,34 +152,51 @@ def report_line(number, reason, certificate, method, covered, signing_time="", p
 
 
 RSA_SHA1 = DSIG + "rsa-sha1"
+DIGEST_FAILURE = "does not match its digest"
+NO_KEY = "the signature carries no key and no certificate is selected"
+NOT_THE_KEY = "the signature value does not verify with the signer's key"
 
 
-def earlier_signature(document, number):
+def earlier_signature(document, number, selected):
     """What the report says of a signature that a corpus document carried
-    before the one that a check added: (reason or None, certificate, method,
-    covered)."""
+    before the one that a check added, with a certificate selected or not:
+    (reason or None, certificate, method, covered)."""
     if document == "earlier-signature-by-id":
         # Its own KeyValue, no certificate; it covers an element that the later one leaves alone.
         return None, None, RSA_SHA1, ["#first=/envelope/data"]
     if document == "already-signed":
-        # It signed the whole document, before the later one was added to it.
-        return digest_failure(""), None, RSA_SHA1, ['""=/']
+        # It carries no key: the selected certificate (the later signer's) is
+        # tried and is not its signer's; without one it cannot be checked.
+        return NOT_THE_KEY if selected else NO_KEY, None, RSA_SHA1, ['""=/']
     raise ValueError(f"{document}: signature {number} is not the one checked, and nothing says what it is")
 
 
+# The curves whose keys the platform may lack: the CNG algorithm and the name that the refusal gives.
+PLATFORM_CURVES = {"secp521r1": ("ECDSA_P521", "P-521")}
+
+
+def platform_refusal(curve_name):
+    """The reason for a key on a curve that the platform lacks, {status} standing for its status."""
+    return f"the signer's key is refused: the platform cannot verify {curve_name} signatures (status {{status}})"
+
+
 def digest_failure(uri):
-    return f"reference '{uri}' does not match its digest"
+    return f"reference '{uri}' {DIGEST_FAILURE}"
 
 
-def invalid_error(number, reason):
+def failure_error(number, reason):
+    """LastError for the first signature that fails."""
+    if reason == NO_KEY:
+        return f"Signature {number} carries no key: select the signer's certificate before Verify."
     return f"Signature {number} is invalid: {reason}."
 
 
-def expected_answer(path, document, checked):
+def expected_answer(path, document, checked, selected=False):
     """The report's lines and LastError (None when Verify returns TRUE) for a
-    file whose last Signature is the one checked: checked(signed, signature,
-    covered) says (reason or None, certificate, method, signing time,
-    policy) of it; the others are the document's own (earlier_signature)."""
+    file whose last Signature is the one checked, with a certificate selected
+    or not: checked(signed, signature, covered) says (reason or None,
+    certificate, method, signing time, policy) of it; the others are the
+    document's own (earlier_signature)."""
     lines, first_failure = [], None
     with SignedText(path) as signed:
         if not signed.signatures:
@@ -171,13 +204,13 @@ def expected_answer(path, document, checked):
         for number, signature in enumerate(signed.signatures, 1):
             covered = signed.covered(signature)
             if number < len(signed.signatures):
-                reason, key, method, covered = earlier_signature(document, number)
+                reason, key, method, covered = earlier_signature(document, number, selected)
                 time = policy = ""
             else:
                 reason, key, method, time, policy = checked(signed, signature, covered)
             lines.append(report_line(number, reason, key, method, covered, time, policy))
             if reason and first_failure is None:
-                first_failure = invalid_error(number, reason)
+                first_failure = failure_error(number, reason)
     return lines, first_failure
 
 
@@ -187,11 +220,17 @@ class JobsFile:
         self.file = open(path, "w", encoding="utf-8", newline="\n")
         self.count = 0
 
-    def write(self, file, result, error, lines, select=None, store=None):
+    def write(self, file, result, error, lines, select=None, store=None, needs=None, refused=None):
+        """needs: the CNG algorithm; refused: (lines, error) where the platform lacks it, as expected_answer
+        gives them."""
         block = [f"file {file}"] + ([f"store {store}"] if store else []) + ([f"select {select}"] if select else [])
         block += [f"result {'TRUE' if result else 'FALSE'}"]
         block += [f"error {error}"] if error else []
         block += [f"line {line}" for line in lines]
+        if needs:
+            refused_lines, refused_error = refused
+            block += [f"needs {needs}", f"refused-error {refused_error}"]
+            block += [f"refused-line {line}" for line in refused_lines]
         for line in block:
             if "\n" in line or "\r" in line:
                 raise ValueError(f"a line break in a job's value: {line!r}")
