@@ -95,11 +95,10 @@ inline constexpr DispatchParameter kSignParameters[] = {{L"XmlString", VT_BSTR},
     X(L"SignerRole", kDispidSignerRole, VT_BSTR, L"property SignerRole", GetSignerRole, SetSignerRole)              \
     X(L"SignKeyInfo", kDispidSignKeyInfo, VT_BOOL, L"property SignKeyInfo", GetSignKeyInfo, SetSignKeyInfo)         \
     X(L"SigningTime", kDispidSigningTime, VT_BSTR, L"property SigningTime", GetSigningTime, SetResultProperty)      \
-    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)                            \
-    X(L"VerifyTrust", kDispidVerifyTrust, VT_BOOL, L"property VerifyTrust", GetVerifyTrust, SetVerifyTrust)        \
+    X(L"KeepKey", kDispidKeepKey, VT_BOOL, L"property KeepKey", GetKeepKey, SetKeepKey)                             \
+    X(L"VerifyTrust", kDispidVerifyTrust, VT_BOOL, L"property VerifyTrust", GetVerifyTrust, SetVerifyTrust)         \
     X(L"VerificationReport", kDispidVerificationReport, VT_BSTR, L"property VerificationReport",                    \
       GetVerificationReport, SetResultProperty)                                                                     \
     X(L"SignerThumbprint", kDispidSignerThumbprint, VT_BSTR, L"property SignerThumbprint", GetSignerThumbprint,     \
       SetResultProperty)                                                                                            \
-    X(L"SignerSubject", kDispidSignerSubject, VT_BSTR, L"property SignerSubject", GetSignerSubject,                 \
-      SetResultProperty)
+    X(L"SignerSubject", kDispidSignerSubject, VT_BSTR, L"property SignerSubject", GetSignerSubject, SetResultProperty)

@@ -19,7 +19,8 @@ std::wstring Step(const DOMNode* element)
             namesakes = true;
         }
     }
-    for (const DOMNode* sibling = element->getNextSibling(); sibling && !namesakes; sibling = sibling->getNextSibling())
+    for (const DOMNode* sibling = element->getNextSibling(); sibling && !namesakes;
+         sibling = sibling->getNextSibling())
         namesakes = sibling->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(sibling->getNodeName(), name);
     std::wstring step = L"/" + std::wstring(reinterpret_cast<const wchar_t*>(name));
     if (namesakes)

@@ -11,8 +11,8 @@ struct SignatureOutcome {
     std::wstring thumbprint;       // its SHA-1 thumbprint, upper-case hexadecimal
     std::wstring signatureMethod;  // SignatureMethod's Algorithm
     std::wstring trust = L"not checked";
-    std::wstring signingTime;             // XAdES SigningTime
-    std::wstring policyId;                // XAdES SigPolicyId's Identifier
+    std::wstring signingTime;              // XAdES SigningTime
+    std::wstring policyId;                 // XAdES SigPolicyId's Identifier
     std::vector<std::wstring> references;  // each as URI=path of what it covers
 };
 

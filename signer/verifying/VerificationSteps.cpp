@@ -251,8 +251,7 @@ std::wstring CheckReferenceDigests(SignatureUnderCheck& check)
 std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT selectedCertificate, bool& carriesNoKey)
 {
     carriesNoKey = false;
-    check.documentCertificates.reset(
-        CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+    check.documentCertificates.reset(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
     if (!check.documentCertificates)
         throw std::bad_alloc();
     std::vector<OfferedKey> offered = OfferedKeys(check.keyInfo, check.documentCertificates.get());
@@ -284,7 +283,8 @@ std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT sele
     // No key verified: nobody is named, as the signer's columns and
     // SignerSubject would name someone who did not sign (the host's selected
     // certificate, a certificate that a forger copied into KeyInfo).
-    const bool anyKey = std::any_of(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
+    const bool anyKey =
+        std::any_of(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
     if (!anyKey)
         return L"the signer's key is refused: " + refusal;
     return L"the signature value does not verify with the signer's key";
