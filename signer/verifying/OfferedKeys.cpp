@@ -14,7 +14,7 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
 {
     OfferedKey offered;
     std::string der;
-    if (DecodeBase64(TextOf(x509Certificate), der))
+    if (DecodeSpacedBase64(TextOf(x509Certificate), der))
         offered.certificate =
             AddEncodedCertificate(store, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
     if (!offered.certificate) {

@@ -103,7 +103,7 @@ std::wstring CheckReferenceContent(const DOMElement* reference)
     if (!digestValue)
         return L"reference " + Quoted(uri) + L" has no DigestValue";
     std::string digest;
-    if (!DecodeBase64(TextOf(digestValue), digest) || digest.empty())
+    if (!DecodeSpacedBase64(TextOf(digestValue), digest) || digest.empty())
         return L"reference " + Quoted(uri) + L"'s DigestValue is not base64";
     return {};
 }
@@ -196,7 +196,7 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
     if (!IsElement(signatureValue, kDsigNamespace, u"SignatureValue"))
         return L"the signature has no SignatureValue";
     std::string value;
-    if (!DecodeBase64(TextOf(signatureValue), value) || value.empty())
+    if (!DecodeSpacedBase64(TextOf(signatureValue), value) || value.empty())
         return L"the signature value is not base64";
     check.signatureValueBytes = value.size();
     DOMElement* keyInfo = signatureValue->getNextElementSibling();
@@ -233,11 +233,11 @@ std::wstring LoadSignature(XSECProvider& provider, DOMDocument* document, Signat
     check.signature = UniqueSignature(provider.newSignatureFromDOM(document, check.element), {&provider});
     // Ids are the ones registered above, never an attribute the library guesses by its name.
     check.signature->setIdByAttributeName(false);
-    // The library would follow a RetrievalMethod while it reads KeyInfo;
-    // keys are read by the key step, so such a KeyInfo is out of its sight
-    // while it loads and back in place before anything is digested.
-    DOMElement* hidden =
-        FirstChildElement(check.keyInfo, kDsigNamespace, u"RetrievalMethod") ? check.keyInfo : nullptr;
+    // Keys are read by the key step. The library, reading KeyInfo while it
+    // loads, would follow a RetrievalMethod and refuse names that RFC 4514
+    // escapes; so KeyInfo is out of its sight while it loads and back in
+    // place before anything is digested.
+    DOMElement* hidden = check.keyInfo;
     DOMNode* hiddenNext = hidden ? hidden->getNextSibling() : nullptr;
     std::wstring failure;
     try {
@@ -303,13 +303,9 @@ std::wstring CheckSignatureValue(SignatureUnderCheck& check, PCCERT_CONTEXT sele
             return {};
         }
     }
-    // The report names whom the signature claims, so that a host sees who did not sign.
-    for (const OfferedKey& candidate : offered) {
-        if (candidate.certificate) {
-            DescribeSigner(check.outcome, candidate.certificate.get());
-            break;
-        }
-    }
+    // No key verified: nobody is named, as the signer's columns and
+    // SignerSubject would name someone who did not sign (the host's selected
+    // certificate, a certificate that a forger copied into KeyInfo).
     const auto usable =
         std::find_if(offered.begin(), offered.end(), [](const OfferedKey& k) { return static_cast<bool>(k.key.key); });
     if (usable == offered.end())

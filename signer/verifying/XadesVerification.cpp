@@ -99,16 +99,6 @@ const DOMElement* DsigChild(const DOMElement* parent, const XMLCh* localName)
     return nullptr;
 }
 
-// Base64 as other signers write it too: broken into lines.
-bool DecodeWrappedBase64(std::wstring_view text, std::string& bytes)
-{
-    std::wstring packed;
-    for (const wchar_t c : text)
-        if (!IsXmlSpace(c))
-            packed += c;
-    return DecodeBase64(packed, bytes);
-}
-
 // A structure of CryptoAPI decoded from DER; empty when CryptoAPI does not read it.
 std::vector<BYTE> Decoded(LPCSTR type, const BYTE* der, DWORD length)
 {
@@ -194,7 +184,7 @@ std::wstring CheckIssuerSerialV2(const DOMElement* issuerSerial, PCCERT_CONTEXT 
 {
     const wchar_t kUnreadable[] = L"the signed properties' IssuerSerialV2 cannot be read";
     std::string der;
-    if (!DecodeWrappedBase64(TextOf(issuerSerial), der))
+    if (!DecodeSpacedBase64(TextOf(issuerSerial), der))
         return kUnreadable;
     const std::vector<BYTE> sequence =
         Decoded(X509_SEQUENCE_OF_ANY, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
@@ -268,7 +258,7 @@ std::wstring CheckCertificateList(const DOMElement* list, bool version2, PCCERT_
     std::wstring reason = kAnotherCertificate;
     for (size_t i = 0; i < certs.size(); ++i) {
         std::string value;
-        if (!DecodeWrappedBase64(written[i].value, value))
+        if (!DecodeSpacedBase64(written[i].value, value))
             return L"the signed properties' certificate digest is not base64";
         if (value != digests.Of(written[i].method))
             continue;

@@ -199,3 +199,18 @@ def expected_failure(verifier, document, kind, source, table=EXPECTED_FAILURES):
                 and fnmatch.fnmatchcase(checked, name) and kind in kinds and (not sources or source in sources[0])):
             return why
     return None
+
+# Signatures that xmlsec1 and Santuario make over the corpus for the control's
+# Verify (sign-elsewhere.py): documents "<document>+<shape>", the kind
+# "signed"; the source "sign" is the signer refusing to sign, "digest" a
+# signature of its own that is wrong, which Verify must refuse with the
+# reference named.
+FOREIGN_SIGNING_FAILURES = [
+    *(("xmlsec1", document + "+*", ("signed",), NO_ENTITY_NODES_XMLSEC1, ("sign",))
+      for document in ("doctype-internal-subset", "doctype-external-and-internal-subset",
+                       "entity-with-carriage-return")),
+    ("xmlsec1", "doctype-default-attributes+*", ("signed",),
+     "xmlsec1 1.2.37 writes the internal subset back with an attribute's default value dropped "
+     "(tokens NMTOKENS): its output is not well-formed", ("sign",)),
+    ("santuario", "xml-base-above-signed-element+by-id", ("signed",), SANTUARIO_XML_BASE, ("digest",)),
+]

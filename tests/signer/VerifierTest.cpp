@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,31 @@ TEST_F(VerifierTest, ChangedSignatureValueFailsTheSignatureValue)
     EXPECT_FALSE(Verify(signedXml));
     EXPECT_EQ(m_signer.Errors().LastError(),
               L"Signature 1 is invalid: the signature value does not verify with the signer's key.");
+    // The certificate in KeyInfo did not sign: it is nobody's signature.
+    const auto rows = ReportRows(m_verifier);
+    EXPECT_EQ(rows[0][3], L"");
+    EXPECT_EQ(rows[0][4], L"");
+    EXPECT_EQ(m_verifier.SignerSubject(), L"");
+    EXPECT_EQ(m_verifier.SignerThumbprint(), L"");
+}
+
+// xmlsec1 and Santuario break base64 into lines of 64 or 76 characters;
+// the control writes one line. Neither the value nor the certificate is
+// signed, so the broken lines must verify, with the certificate read.
+TEST_F(VerifierTest, Base64BrokenIntoLinesVerifies)
+{
+    ASSERT_TRUE(m_signer.SetKeyInfoContent(L"X509Certificate"));
+    std::wstring signedXml = Signed(kInvoice);
+    for (const wchar_t* element : {L"SignatureValue>", L"X509Certificate>"}) {
+        const size_t start = signedXml.find(element) + wcslen(element);
+        const size_t end = signedXml.find(L'<', start);
+        ASSERT_GT(end - start, 130u) << element;
+        signedXml.insert(start + 128, L"\r\n");
+        signedXml.insert(start + 64, L"\n");
+        signedXml.insert(start, L"\n");
+    }
+    EXPECT_TRUE(Verify(signedXml)) << m_signer.Errors().LastError();
+    EXPECT_EQ(m_verifier.SignerThumbprint(), ThumbprintOf(Rsa2048Certificate()));
 }
 
 // What SignatureWithoutKeyInfo gives a host, put where the Signature was.
@@ -179,6 +205,7 @@ TEST_F(VerifierTest, SignatureWithoutKeyTakesTheSelectedCertificate)
     EXPECT_FALSE(Verify(keyless, other.SelectedCertificate()));
     EXPECT_EQ(m_signer.Errors().LastError(),
               L"Signature 1 is invalid: the signature value is 256 bytes long, not the 512 of the signer's key.");
+    EXPECT_EQ(m_verifier.SignerThumbprint(), L"");
 
     EXPECT_FALSE(Verify(keyless, nullptr));
     EXPECT_EQ(m_signer.Errors().LastError(),
