@@ -4,7 +4,8 @@
 # the regsvr32 of its bitness), puts a test certificate into the current
 # user's "MY" store, signs examples/sample.xml with windows/sign.js through
 # the 64-bit cscript and through the 32-bit one (syswow64), prints the signed
-# documents and verifies each with xmlsec1.
+# documents and verifies each with xmlsec1 and with the control's Verify
+# (windows/verify.js).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 declare -A build
@@ -39,4 +40,8 @@ for arch in x64 x86; do
   echo
   step "verifying the $arch output with xmlsec1, the certificate as trust anchor"
   xmlsec1 --verify --enabled-key-data x509 --trusted-pem "$certificate" "$signed"
+  # The test certificate is self-signed and in no trusted store: its trust is not what this shows.
+  step "checking the $arch output with the control's Verify (the $arch cscript, verify.js --no-trust)"
+  "$(QUILLFORGE_ARCH="$arch" system_loader)" "$(QUILLFORGE_ARCH="$arch" system_program cscript)" \
+    //nologo "$(winepath -w "$root/windows/verify.js")" "$(winepath -w "$signed")" --no-trust
 done
