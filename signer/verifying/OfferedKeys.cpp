@@ -1,9 +1,11 @@
 #include "OfferedKeys.h"
 
 #include "Base64Text.h"
+#include "DistinguishedName.h"
 #include "DocumentCertificates.h"
 #include "DsigElements.h"
 
+#include <stdexcept>
 #include <string>
 
 XERCES_CPP_NAMESPACE_USE
@@ -17,6 +19,16 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
     if (DecodeSpacedBase64(TextOf(x509Certificate), der))
         offered.certificate =
             AddEncodedCertificate(store, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+    if (offered.certificate) {
+        // The report names the signer by this name: one that cannot be
+        // written is a certificate that cannot be read.
+        const CERT_NAME_BLOB& subject = offered.certificate.get()->pCertInfo->Subject;
+        try {
+            DistinguishedNameText(subject.pbData, subject.cbData);
+        } catch (const std::invalid_argument&) {
+            offered.certificate.reset();
+        }
+    }
     if (!offered.certificate) {
         offered.key.refusal = L"a certificate in KeyInfo cannot be read";
         return offered;
@@ -28,6 +40,11 @@ OfferedKey CertificateKey(const DOMElement* x509Certificate, HCERTSTORE store)
 OfferedKey KeyValueKey(const DOMElement* keyValue)
 {
     OfferedKey offered;
+    // Which of two keys signed would be one verifier's guess.
+    if (keyValue->getChildElementCount() > 1) {
+        offered.key.refusal = L"a KeyValue that holds more than one key";
+        return offered;
+    }
     if (const DOMElement* rsa = FirstChildElement(keyValue, kDsigNamespace, u"RSAKeyValue")) {
         offered.key = PublicKeyOfRsaKeyValue(TextOf(FirstChildElement(rsa, kDsigNamespace, u"Modulus")),
                                              TextOf(FirstChildElement(rsa, kDsigNamespace, u"Exponent")));

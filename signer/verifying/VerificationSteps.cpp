@@ -201,6 +201,14 @@ std::wstring CheckSignatureContent(SignatureUnderCheck& check)
     check.signatureValueBytes = value.size();
     DOMElement* keyInfo = signatureValue->getNextElementSibling();
     check.keyInfo = IsElement(keyInfo, kDsigNamespace, u"KeyInfo") ? keyInfo : nullptr;
+    // The library reads a second KeyInfo as it loads, following what it
+    // names; and which KeyInfo gives the key would be one verifier's guess.
+    for (const DOMElement* next = check.keyInfo ? keyInfo->getNextElementSibling() : keyInfo; next;
+         next = next->getNextElementSibling()) {
+        if (!IsElement(next, kDsigNamespace, u"Object"))
+            return L"the signature has an element " + Quoted(Text(next->getNodeName())) +
+                   L" where only one KeyInfo and then Objects may follow its SignatureValue";
+    }
     return {};
 }
 

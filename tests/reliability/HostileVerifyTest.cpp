@@ -43,6 +43,12 @@ std::wstring Refused(const wchar_t* what, const std::wstring& uri)
     return Invalid(std::wstring(L"the ") + what + L" '" + uri + L"' is refused");
 }
 
+std::wstring Misplaced(const std::wstring& name)
+{
+    return Invalid(L"the signature has an element '" + name +
+                   L"' where only one KeyInfo and then Objects may follow its SignatureValue");
+}
+
 std::wstring Outside(const std::wstring& uri)
 {
     return Invalid(L"reference '" + uri + L"' points outside the document");
@@ -198,6 +204,7 @@ protected:
     {
         const std::wstring reference = ElementOf(m_signed, L"<Reference URI=\"#I1\">", L"Reference");
         const std::wstring signatureValue = ElementOf(m_signed, L"<SignatureValue>", L"SignatureValue");
+        const std::wstring keyInfo = ElementOf(m_signed, L"<KeyInfo>", L"KeyInfo");
         const std::wstring value = signatureValue.substr(16, signatureValue.size() - 33);
         const std::wstring fileUrl = m_file.Url();
         const std::wstring retrieval = L"\" Type=\"http://www.w3.org/2000/09/xmldsig#X509Data\"/>";
@@ -291,6 +298,19 @@ protected:
             {"KeyName of a certificate in the store, none selected", WithKeyInfo(keyName), kNoKey, false},
             // Broken structure.
             {"no SignatureValue", Edited(signatureValue, L""), Invalid(L"the signature has no SignatureValue")},
+            // Only Objects follow SignatureValue and one KeyInfo: the library
+            // would read a second KeyInfo as it loads, and which one gives the key is no one's guess.
+            {"a second KeyInfo", Edited(L"</KeyInfo>", L"</KeyInfo>" + keyInfo), Misplaced(L"KeyInfo")},
+            {"a second KeyInfo with RetrievalMethod to the listener",
+             Edited(L"</KeyInfo>", L"</KeyInfo><KeyInfo><RetrievalMethod URI=\"" + m_listener.Url(L"second") +
+                                       retrieval + L"</KeyInfo>"),
+             Misplaced(L"KeyInfo")},
+            {"KeyInfo after an Object", Edited(keyInfo, L"<Object>o</Object>" + keyInfo), Misplaced(L"KeyInfo")},
+            {"a second SignatureValue", Edited(signatureValue, signatureValue + signatureValue),
+             Misplaced(L"SignatureValue")},
+            {"an element of another namespace after KeyInfo",
+             Edited(L"</KeyInfo>", L"</KeyInfo><x:e xmlns:x=\"urn:x\"/>"), Misplaced(L"x:e")},
+            {"Objects after KeyInfo", Edited(L"</KeyInfo>", L"</KeyInfo><Object>o</Object><Object/>"), L""},
             {"no SignedInfo", Edited(ElementOf(m_signed, L"<SignedInfo>", L"SignedInfo"), L""),
              Invalid(L"the signature has no SignedInfo")},
             {"broken base64 in SignatureValue", WithContent(m_signed, L"SignatureValue", L"*not base64*"),

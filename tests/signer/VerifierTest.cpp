@@ -2,6 +2,7 @@
 // who signed, how and what each reference covers; a signature without a key
 // takes the selected certificate; several signatures get a line each; the
 // first failure is the one reported.
+#include "Base64Text.h"
 #include "SignerTestSupport.h"
 #include "XmlVerifier.h"
 
@@ -210,6 +211,73 @@ TEST_F(VerifierTest, SignatureWithoutKeyTakesTheSelectedCertificate)
     EXPECT_FALSE(Verify(keyless, nullptr));
     EXPECT_EQ(m_signer.Errors().LastError(),
               L"Signature 1 carries no key: select the signer's certificate before Verify.");
+}
+
+// KeyInfo that offers no one key: a KeyValue with two, a certificate that
+// CryptoAPI reads but whose subject cannot be written as a name (its first
+// RDN's SET tag made context-specific, as a fuzzed byte did), a KeyInfo
+// after the first. With the certificate beside it, a KeyValue of two keys is
+// passed over; each alone is refused, never verified by a guess.
+TEST_F(VerifierTest, KeyInfoThatOffersNoOneKeyIsRefused)
+{
+    const auto edited = [this](const wchar_t* keyInfo, const auto& edit) {
+        EXPECT_TRUE(m_signer.SetKeyInfoContent(keyInfo));
+        std::wstring text = Signed(kInvoice);
+        edit(text);
+        return text;
+    };
+    const auto twoKeys = [](std::wstring& text) {
+        const size_t start = text.find(L"<RSAKeyValue>");
+        const size_t end = text.find(L"</RSAKeyValue>") + 14;
+        text.insert(end, text.substr(start, end - start));
+    };
+    const CERT_NAME_BLOB& subject = m_signer.SelectedCertificate()->pCertInfo->Subject;
+    const std::string name(reinterpret_cast<const char*>(subject.pbData), subject.cbData);
+    const auto unwritableName = [&name](std::wstring& text) {
+        const size_t start = text.find(L"<X509Certificate>") + 17;
+        const size_t end = text.find(L"</X509Certificate>");
+        std::string der;
+        ASSERT_TRUE(DecodeBase64(text.substr(start, end - start), der));
+        const size_t at = der.rfind(name);  // the subject, after the issuer of the same name
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(der[at + 2], '\x31');
+        der[at + 2] = '\xB1';
+        const std::string encoded = EncodeBase64(reinterpret_cast<const unsigned char*>(der.data()), der.size());
+        text.replace(start, end - start, std::wstring(encoded.begin(), encoded.end()));
+    };
+    const auto secondKeyInfo = [](std::wstring& text) {
+        const size_t start = text.find(L"<KeyInfo>");
+        const size_t end = text.find(L"</KeyInfo>") + 10;
+        text.insert(end, text.substr(start, end - start));
+    };
+    const std::wstring refused = L"Signature 1 is invalid: the signer's key is refused: ";
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::wstring error;   // empty: verifies
+        std::wstring signer;  // then the certificate named, if any
+    } cases[] = {
+        {"KeyValue of two keys", edited(L"KeyValue", twoKeys), refused + L"a KeyValue that holds more than one key.",
+         L""},
+        {"KeyValue of two keys beside the certificate", edited(L"KeyValue X509Certificate", twoKeys), L"",
+         ThumbprintOf(Rsa2048Certificate())},
+        {"certificate whose name cannot be written", edited(L"X509Certificate", unwritableName),
+         refused + L"a certificate in KeyInfo cannot be read.", L""},
+        {"the same beside KeyValue", edited(L"KeyValue X509Certificate", unwritableName), L"", L""},
+        {"a second KeyInfo", edited(L"KeyValue X509Certificate", secondKeyInfo),
+         L"Signature 1 is invalid: the signature has an element 'KeyInfo' where only one KeyInfo and then Objects "
+         L"may follow its SignatureValue.",
+         L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Verify(c.text), c.error.empty());
+        EXPECT_EQ(m_signer.Errors().LastError(), c.error);
+        if (c.error.empty())
+            EXPECT_EQ(m_verifier.SignerThumbprint(), c.signer);
+        else
+            EXPECT_EQ(ReportRows(m_verifier)[0][2] + L".", c.error.substr(c.error.find(L": ") + 2));
+    }
 }
 
 // A document signed twice, by Id and then as a whole: a line each, in
