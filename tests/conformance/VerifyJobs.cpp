@@ -1,27 +1,10 @@
 #include "VerifyJobs.h"
 
-#include <windows.h>
+#include "WindowsText.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
-
-namespace {
-
-std::wstring FromUtf8(const std::string& bytes)
-{
-    if (bytes.empty())
-        return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (size == 0)
-        throw std::runtime_error("a jobs file is not valid UTF-8");
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-    return text;
-}
-
-}  // namespace
 
 std::string VerifyJob::Name() const
 {

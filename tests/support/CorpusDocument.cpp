@@ -1,6 +1,6 @@
 #include "CorpusDocument.h"
 
-#include <windows.h>
+#include "WindowsText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,19 +16,6 @@ std::string ReadBytes(const std::wstring& path)
     if (!file)
         throw std::runtime_error("cannot read a corpus document");
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::wstring FromUtf8(const std::string& bytes)
-{
-    if (bytes.empty())
-        return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (size == 0)
-        throw std::runtime_error("a corpus document is not valid UTF-8");
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-    return text;
 }
 
 std::wstring FromLatin1(const std::string& bytes)

@@ -11,3 +11,5 @@ std::wstring WindowClass(HWND window);
 // when it has no tab control.
 std::vector<std::wstring> TabTitles(HWND window);
 std::string ToUtf8(const std::wstring& text);
+// Throws std::runtime_error for bytes that are not UTF-8.
+std::wstring FromUtf8(const std::string& bytes);
