@@ -3,8 +3,7 @@
 //   java SantuarioSign <document.xml> <key+cert.p12> <password> <runs> <signed.xml>
 // Times parse, sign and serialisation inside the process and prints the
 // median as sign_ms=...; writes the last signed document. The JIT is warmed
-// first, by untimed jobs until five in a row bring no new best (one job
-// leaves it far from warm), printed as warmup_jobs=...
+// first (WarmTimer.java), its jobs printed as warmup_jobs=...
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.FileInputStream;
@@ -14,7 +13,6 @@ import java.nio.file.Paths;
 import java.security.KeyStore;
 import java.security.PrivateKey;
 import java.security.cert.X509Certificate;
-import java.util.Arrays;
 import javax.xml.parsers.DocumentBuilderFactory;
 import javax.xml.transform.TransformerFactory;
 import javax.xml.transform.dom.DOMSource;
@@ -46,30 +44,10 @@ public final class SantuarioSign {
         X509Certificate certificate = (X509Certificate) store.getCertificate(alias);
         int runs = Integer.parseInt(args[3]);
 
-        byte[] signed = null;
-        int warmupJobs = 0;
-        double best = Double.MAX_VALUE;
-        for (int sinceBest = 0; sinceBest < 5; ++warmupJobs) {
-            long start = System.nanoTime();
-            signed = sign(document, key, certificate);
-            double time = (System.nanoTime() - start) / 1e6;
-            if (time < best) {
-                best = time;
-                sinceBest = 0;
-            } else {
-                ++sinceBest;
-            }
-        }
-        double[] times = new double[runs];
-        for (int run = 0; run < runs; ++run) {
-            System.gc();  // the previous run's garbage is not this run's cost
-            long start = System.nanoTime();
-            signed = sign(document, key, certificate);
-            times[run] = (System.nanoTime() - start) / 1e6;
-        }
-        Files.write(Paths.get(args[4]), signed);
-        Arrays.sort(times);
-        System.out.printf("sign_ms=%.2f warmup_jobs=%d%n", times[runs / 2], warmupJobs);
+        byte[][] signed = new byte[1][];
+        WarmTimer timer = WarmTimer.time(() -> signed[0] = sign(document, key, certificate), runs);
+        Files.write(Paths.get(args[4]), signed[0]);
+        System.out.printf("sign_ms=%.2f warmup_jobs=%d%n", timer.medianMs, timer.warmupJobs);
     }
 
     private static byte[] sign(byte[] bytes, PrivateKey key, X509Certificate certificate) throws Exception {

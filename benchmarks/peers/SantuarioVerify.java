@@ -5,13 +5,11 @@
 //   java SantuarioVerify <signed.xml> <runs>
 // Times parse and verification inside the process and prints the median as
 // verify_ms=...; fails when the signature does not verify. The JIT is warmed
-// first, by untimed jobs until five in a row bring no new best, printed as
-// warmup_jobs=...
+// first (WarmTimer.java), its jobs printed as warmup_jobs=...
 import java.io.ByteArrayInputStream;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.security.cert.X509Certificate;
-import java.util.Arrays;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.apache.xml.security.Init;
 import org.apache.xml.security.signature.XMLSignature;
@@ -26,28 +24,8 @@ public final class SantuarioVerify {
         byte[] document = Files.readAllBytes(Paths.get(args[0]));
         int runs = Integer.parseInt(args[1]);
 
-        int warmupJobs = 0;
-        double best = Double.MAX_VALUE;
-        for (int sinceBest = 0; sinceBest < 5; ++warmupJobs) {
-            long start = System.nanoTime();
-            verify(document);
-            double time = (System.nanoTime() - start) / 1e6;
-            if (time < best) {
-                best = time;
-                sinceBest = 0;
-            } else {
-                ++sinceBest;
-            }
-        }
-        double[] times = new double[runs];
-        for (int run = 0; run < runs; ++run) {
-            System.gc();  // the previous run's garbage is not this run's cost
-            long start = System.nanoTime();
-            verify(document);
-            times[run] = (System.nanoTime() - start) / 1e6;
-        }
-        Arrays.sort(times);
-        System.out.printf("verify_ms=%.2f warmup_jobs=%d%n", times[runs / 2], warmupJobs);
+        WarmTimer timer = WarmTimer.time(() -> verify(document), runs);
+        System.out.printf("verify_ms=%.2f warmup_jobs=%d%n", timer.medianMs, timer.warmupJobs);
     }
 
     private static void verify(byte[] bytes) throws Exception {

@@ -12,7 +12,7 @@ openssl pkcs12 -export -inkey "$key" -in "$cert" -passout pass:bench -out "$peer
 available=" "
 if command -v javac >/dev/null && command -v java >/dev/null && [[ -f /usr/share/java/xmlsec.jar ]]; then
   javac -nowarn -d "$peers" -cp /usr/share/java/xmlsec.jar "$root/benchmarks/peers/SantuarioSign.java" \
-    "$root/benchmarks/peers/SantuarioVerify.java"
+    "$root/benchmarks/peers/SantuarioVerify.java" "$root/benchmarks/peers/WarmTimer.java"
   available+="santuario "
 fi
 if command -v mcs >/dev/null && command -v mono >/dev/null; then

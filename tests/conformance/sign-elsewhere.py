@@ -169,7 +169,7 @@ def sign_xmlsec1(jobs, keys, work):
 def sign_santuario(jobs, keys, work):
     classes = os.path.join(work, "classes")
     subprocess.run(["javac", "-nowarn", "-d", classes, "-cp", "/usr/share/java/xmlsec.jar",
-                    os.path.join(HERE, "java", "Sign.java")], check=True)
+                    os.path.join(HERE, "java", "Sign.java"), os.path.join(HERE, "java", "Verify.java")], check=True)
     classpath = ":".join([classes] + [f"/usr/share/java/{jar}.jar" for jar in
                                       ("xmlsec", "commons-codec", "slf4j-api", "slf4j-nop")])
     lines = []

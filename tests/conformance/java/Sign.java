@@ -23,7 +23,6 @@ import java.security.PrivateKey;
 import java.security.cert.CertificateFactory;
 import java.security.cert.X509Certificate;
 import java.security.spec.PKCS8EncodedKeySpec;
-import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.apache.xml.security.Init;
 import org.apache.xml.security.keys.content.X509Data;
@@ -34,11 +33,8 @@ import org.apache.xml.security.transforms.params.InclusiveNamespaces;
 import org.apache.xml.security.utils.Constants;
 import org.apache.xml.security.utils.ElementProxy;
 import org.apache.xml.security.utils.XMLUtils;
-import org.w3c.dom.Attr;
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
-import org.w3c.dom.NamedNodeMap;
-import org.w3c.dom.Node;
 
 public final class Sign {
     public static void main(String[] args) throws Exception {
@@ -73,7 +69,7 @@ public final class Sign {
         Document original = factory.newDocumentBuilder().parse(new File(input));
         boolean enveloping = reference.equals("enveloping");
         Document document = enveloping ? factory.newDocumentBuilder().newDocument() : original;
-        registerIds(original.getDocumentElement());
+        Verify.registerIds(original.getDocumentElement());
 
         XMLSignature signature = new XMLSignature(document, "", method, canonicalization);
         Transforms transforms = new Transforms(document);
@@ -135,22 +131,5 @@ public final class Sign {
                 certificates[i] = (X509Certificate) CertificateFactory.getInstance("X.509").generateCertificate(pem);
             }
         return certificates;
-    }
-
-    // The Id rule of the control's signer, as Verify.java registers it.
-    private static void registerIds(Element element) {
-        NamedNodeMap attributes = element.getAttributes();
-        for (int i = 0; i < attributes.getLength(); ++i) {
-            Attr attribute = (Attr) attributes.item(i);
-            String namespace = attribute.getNamespaceURI();
-            String name = attribute.getLocalName();
-            if (namespace == null && (name.equals("Id") || name.equals("ID") || name.equals("id")))
-                element.setIdAttributeNS(null, name, true);
-            else if (XMLConstants.XML_NS_URI.equals(namespace) && name.equals("id"))
-                element.setIdAttributeNS(namespace, name, true);
-        }
-        for (Node child = element.getFirstChild(); child != null; child = child.getNextSibling())
-            if (child instanceof Element)
-                registerIds((Element) child);
     }
 }

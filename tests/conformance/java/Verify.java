@@ -57,7 +57,8 @@ public final class Verify {
 
     // An attribute without a namespace named Id, ID or id, and xml:id, are Ids
     // to the signer; the DTD's ID attributes the parser knows by itself.
-    private static void registerIds(Element element) {
+    // Sign.java registers them the same way.
+    static void registerIds(Element element) {
         NamedNodeMap attributes = element.getAttributes();
         for (int i = 0; i < attributes.getLength(); ++i) {
             Attr attribute = (Attr) attributes.item(i);
