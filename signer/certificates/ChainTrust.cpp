@@ -117,9 +117,6 @@ std::wstring PolicyWords(DWORD error)
     return CodeWords(L"the chain is refused", L"error", error);
 }
 
-// An engine of its own for each evaluation: the platform's default engine
-// can keep the stores as it first read them (Wine's does), and would miss a
-// root that the user added since.
 UniqueChainEngine NewChainEngine()
 {
     CERT_CHAIN_ENGINE_CONFIG config{};
@@ -137,9 +134,17 @@ UniqueChainEngine NewChainEngine()
 
 ChainTrust EvaluateChainTrust(PCCERT_CONTEXT certificate, HCERTSTORE documentCertificates)
 {
-    const UniqueChainEngine engine = NewChainEngine();
-    if (!engine)
+    return ChainTrustEvaluator().Evaluate(certificate, documentCertificates);
+}
+
+ChainTrust ChainTrustEvaluator::Evaluate(PCCERT_CONTEXT certificate, HCERTSTORE documentCertificates)
+{
+    // Asked first, so that a change while the engine is made makes the next one anew.
+    if (m_stores.ChangedSinceLastAsked() || !m_engine)
+        m_engine = NewChainEngine();
+    if (!m_engine)
         return {false, CodeWords(L"the chain cannot be built", L"error", GetLastError())};
+    const UniqueChainEngine& engine = m_engine;
     CERT_CHAIN_PARA parameters{};
     parameters.cbSize = sizeof(parameters);
     // No revocation flag; the rest keep the platform from fetching issuers or roots.

@@ -340,13 +340,13 @@ std::wstring CheckSignedProperties(SignatureUnderCheck& check)
     return {};
 }
 
-bool CheckTrust(SignatureUnderCheck& check)
+bool CheckTrust(SignatureUnderCheck& check, ChainTrustEvaluator& evaluator)
 {
     if (!check.signer) {
         check.outcome.trust = L"no certificate to check";
         return false;
     }
-    const ChainTrust trust = EvaluateChainTrust(check.signer.get(), check.documentCertificates.get());
+    const ChainTrust trust = evaluator.Evaluate(check.signer.get(), check.documentCertificates.get());
     check.outcome.trust = trust.status;
     return trust.trusted;
 }

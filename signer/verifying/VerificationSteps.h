@@ -1,4 +1,5 @@
 #pragma once
+#include "ChainTrust.h"
 #include "SignatureUnderCheck.h"
 
 #include <windows.h>
@@ -42,4 +43,4 @@ std::wstring CheckSignedProperties(SignatureUnderCheck& check);
 
 // The signer's certificate chained to a trusted root; the status in words
 // goes into the report's trust column. False when not trusted.
-bool CheckTrust(SignatureUnderCheck& check);
+bool CheckTrust(SignatureUnderCheck& check, ChainTrustEvaluator& trust);

@@ -68,7 +68,7 @@ try {
 }
 
 void CXmlVerifier::CheckSignature(XSECProvider& provider, SignatureUnderCheck& check,
-                                  PCCERT_CONTEXT selectedCertificate, size_t number, std::wstring& failure) const
+                                  PCCERT_CONTEXT selectedCertificate, size_t number, std::wstring& failure)
 {
     DOMDocument* document = check.element->getOwnerDocument();
     bool carriesNoKey = false;
@@ -95,6 +95,6 @@ void CXmlVerifier::CheckSignature(XSECProvider& provider, SignatureUnderCheck& c
         }
         return;
     }
-    if (m_verifyTrust && !CheckTrust(check) && failure.empty())
+    if (m_verifyTrust && !CheckTrust(check, m_trust) && failure.empty())
         failure = L"Signature " + std::to_wstring(number) + L" is not trusted: " + check.outcome.trust + L".";
 }

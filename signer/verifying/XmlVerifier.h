@@ -1,4 +1,5 @@
 #pragma once
+#include "ChainTrust.h"
 #include "ErrorReporter.h"
 
 #include <windows.h>
@@ -43,10 +44,11 @@ private:
     // Runs the steps over one signature; its outcome says how it ended. A
     // failure message for the host is set when this signature is the first to fail.
     void CheckSignature(XSECProvider& provider, SignatureUnderCheck& check, PCCERT_CONTEXT selectedCertificate,
-                        size_t number, std::wstring& failure) const;
+                        size_t number, std::wstring& failure);
 
     CErrorReporter& m_errors;
     bool m_verifyTrust = true;
+    ChainTrustEvaluator m_trust;
     std::wstring m_report;
     std::wstring m_signerThumbprint;
     std::wstring m_signerSubject;

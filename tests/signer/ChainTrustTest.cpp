@@ -140,14 +140,23 @@ private:
     UniqueCertStore m_root;
 };
 
-TEST(ChainTrust, FollowsTheUsersRootAsItChanges)
+// Each evaluation on its own, and one evaluator that keeps its engine
+// between them (as a verifier does): both see the root come and go.
+class ChainTrustFollowsRoot : public testing::TestWithParam<bool> {};
+
+TEST_P(ChainTrustFollowsRoot, AsTheUsersRootChanges)
 {
+    const bool oneEvaluator = GetParam();
+    ChainTrustEvaluator evaluator;
+    const auto evaluate = [&](PCCERT_CONTEXT certificate) {
+        return oneEvaluator ? evaluator.Evaluate(certificate, nullptr) : EvaluateChainTrust(certificate, nullptr);
+    };
     const UniqueCertContext certificate = CertificateFile(L"rootable");
     ASSERT_TRUE(certificate);
     ASSERT_FALSE(InUsersRoot(certificate.get())) << "left in Root by an earlier run";
     // The first evaluation comes before the change: an engine that kept the
     // stores as it read them then would miss the new root.
-    ChainTrust trust = EvaluateChainTrust(certificate.get(), nullptr);
+    ChainTrust trust = evaluate(certificate.get());
     EXPECT_FALSE(trust.trusted);
     EXPECT_EQ(trust.status, L"the root is not trusted");
     {
@@ -155,16 +164,21 @@ TEST(ChainTrust, FollowsTheUsersRootAsItChanges)
         const BoxWatcher boxes;
         RootEntry entry(certificate.get());
         EXPECT_TRUE(boxes.Boxes().empty()) << Describe(boxes.Boxes());
-        trust = EvaluateChainTrust(certificate.get(), nullptr);
+        trust = evaluate(certificate.get());
         EXPECT_TRUE(trust.trusted);
         EXPECT_EQ(trust.status, L"trusted");
         ASSERT_TRUE(entry.Remove());
         EXPECT_TRUE(boxes.Boxes().empty()) << Describe(boxes.Boxes());
     }
-    trust = EvaluateChainTrust(certificate.get(), nullptr);
+    trust = evaluate(certificate.get());
     EXPECT_FALSE(trust.trusted);
     EXPECT_EQ(trust.status, L"the root is not trusted");
     EXPECT_FALSE(InUsersRoot(certificate.get()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Evaluations, ChainTrustFollowsRoot, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OneEvaluator" : "EachOnItsOwn");
+                         });
 
 }  // namespace
